@@ -1,0 +1,16 @@
+#include "winmain.h"
+
+namespace {
+char g_programName[] = "velquist";
+char* g_fallback[] = {g_programName, nullptr};
+int g_argc = 1;
+char** g_argv = g_fallback;
+}  // namespace
+
+void WPsetArgs(int argc, char** argv) {
+  if (argc < 1 || !argv) return;
+  g_argc = argc;
+  g_argv = argv;
+}
+int& WPargc() { return g_argc; }
+char** WPargv() { return g_argv; }

@@ -1,0 +1,428 @@
+// Text-mode file streams: CR LF <-> LF, atomic saves, Shift_JIS paths.
+#include "wincrt.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+// Raw bytes on disk, without any translation.
+std::string rawRead(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "<missing>";
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+void rawWrite(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// Reads the way the program does: fgets into a 256-byte buffer, appended up
+// to the NUL each time.
+std::optional<std::string> readText(const std::string& path) {
+  FILE* fp = fopen(path.c_str(), "rt");
+  if (!fp) return std::nullopt;
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, fp)) out += buf;
+  const bool bad = ferror(fp) != 0;
+  fclose(fp);
+  if (bad) return std::nullopt;
+  return out;
+}
+
+// Writes the way the program does: one fputs of the whole text. True when
+// neither fputs nor fclose reported a failure.
+bool writeText(const std::string& path, const std::string& text) {
+  FILE* fp = fopen(path.c_str(), "wt");
+  if (!fp) return false;
+  const int put = fputs(text.c_str(), fp);
+  const int closed = fclose(fp);
+  return put != EOF && closed == 0;
+}
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// A long line of varied bytes (printable ASCII and Shift_JIS pairs), no CR/LF/NUL.
+std::string longLine(size_t n) {
+  std::string s;
+  for (size_t i = 0; s.size() < n; ++i) {
+    if (i % 7 == 0) s += "\x83\x65";  // katakana "te"
+    else s += static_cast<char>(0x20 + i % 95);
+  }
+  return s;
+}
+
+class WincrtTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vq_wincrt_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::set<std::string> entries(const std::string& sub = std::string()) const {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir((sub.empty() ? dir_ : path(sub)).c_str())) {
+      while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
+      ::closedir(d);
+    }
+    return names;
+  }
+  std::string dir_;
+};
+
+TEST_F(WincrtTest, ReadTurnsCrLfIntoLfAndNothingElse) {
+  const std::string big = longLine(100000);
+  const struct {
+    const char* name;
+    std::string disk, text;
+  } cases[] = {
+      {"lines", "one\r\ntwo\r\n", "one\ntwo\n"},
+      {"no final line feed", "one\r\ntwo", "one\ntwo"},
+      {"empty file", "", ""},
+      {"lone CR kept", "a\rb\r", "a\rb\r"},
+      {"CR CR LF", "a\r\r\nb", "a\r\nb"},
+      {"LF CR", "a\n\rb", "a\n\rb"},
+      {"bare LF kept", "a\nb\n", "a\nb\n"},
+      {"Shift_JIS", "\x83\x65\x83\x58\x83\x67\r\n\x95\x5c\r\n", "\x83\x65\x83\x58\x83\x67\n\x95\x5c\n"},
+      {"invalid bytes kept", "\x81\r\n\xff\xfe\x80\xa0\x81", "\x81\n\xff\xfe\x80\xa0\x81"},
+      {"CR LF across 8 KiB", std::string(8191, 'x') + "\r\n" + std::string(8190, 'y') + "\r\nz",
+       std::string(8191, 'x') + "\n" + std::string(8190, 'y') + "\nz"},
+      {"long line in 255-byte pieces", big + "\r\n" + big, big + "\n" + big},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rawWrite(path("f.txt"), c.disk);
+    EXPECT_EQ(readText(path("f.txt")), c.text);
+  }
+}
+
+TEST_F(WincrtTest, ReadsWhatAFifoDelivers) {
+  // No size to go by: the whole stream must still arrive.
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const std::string text = longLine(300000) + "\n" + longLine(1000) + "\n";
+  std::thread writer([&] {
+    const int fd = ::open(path("fifo").c_str(), O_WRONLY);
+    const std::string bytes = crlf(text);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  const auto got = readText(path("fifo"));
+  writer.join();
+  EXPECT_EQ(got, text);
+}
+
+TEST_F(WincrtTest, ReadRefusals) {
+  rawWrite(path("nul.txt"), "a\r\n\0b\r\n"s);
+  rawWrite(path("plain"), "x");
+  rawWrite(path("\xff.txt"), "x");  // exists, but its name is no Shift_JIS
+  ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    std::string file;
+    int err;
+  } cases[] = {
+      {"missing file", "missing.txt", ENOENT},
+      {"folder", "folder", EISDIR},
+      {"NUL byte", "nul.txt", EILSEQ},
+      {"path through a regular file", "plain/x.txt", ENOTDIR},
+      {"invalid Shift_JIS name", "\xff.txt", EILSEQ},
+      {"lead byte without trail", "a\x81", EILSEQ},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errno = 0;
+    FILE* fp = fopen(path(c.file).c_str(), "rt");
+    EXPECT_EQ(fp, nullptr);
+    EXPECT_EQ(errno, c.err) << std::strerror(errno);
+    if (fp) fclose(fp);
+  }
+}
+
+TEST_F(WincrtTest, WriteTurnsLfIntoCrLfAndReadsBack) {
+  std::string manyLf(200000, '\n');
+  manyLf += longLine(300000) + "\n";
+  const struct {
+    const char* name;
+    std::string text, disk;
+  } cases[] = {
+      {"lines", "one\ntwo\n", "one\r\ntwo\r\n"},
+      {"no final line feed", "one\ntwo", "one\r\ntwo"},
+      {"empty", "", ""},
+      {"only line feeds", "\n\n", "\r\n\r\n"},
+      {"CR passes as it is", "a\r\nb\rc", "a\r\r\nb\rc"},
+      {"Shift_JIS and invalid bytes", "\x83\x65\x95\x5c\n\xff\x81", "\x83\x65\x95\x5c\r\n\xff\x81"},
+      {"line feeds across buffers", manyLf, crlf(manyLf)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    // A new file, and one over a longer old file.
+    rawWrite(path("old.txt"), std::string(700000, 'o'));
+    ASSERT_TRUE(writeText(path("new.txt"), c.text));
+    ASSERT_TRUE(writeText(path("old.txt"), c.text));
+    EXPECT_EQ(rawRead(path("new.txt")), c.disk);
+    EXPECT_EQ(rawRead(path("old.txt")), c.disk);
+    EXPECT_EQ(readText(path("old.txt")), c.text);
+    EXPECT_EQ(entries(), (std::set<std::string>{"new.txt", "old.txt"}));  // no temp files left
+  }
+}
+
+TEST_F(WincrtTest, WriteOpenRefusals) {
+  rawWrite(path("plain"), "keep");
+  ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    std::string file;
+    int err;
+  } cases[] = {
+      {"missing folder", "nowhere/x.txt", ENOENT},
+      {"path through a regular file", "plain/x.txt", ENOTDIR},
+      {"folder as the file", "folder", EISDIR},
+      {"over-long name", std::string(300, 'n') + ".txt", ENAMETOOLONG},
+      {"invalid Shift_JIS name", "\x81\x20.txt", EILSEQ},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errno = 0;
+    FILE* fp = fopen(path(c.file).c_str(), "wt");
+    EXPECT_EQ(fp, nullptr);
+    EXPECT_EQ(errno, c.err) << std::strerror(errno);
+    if (fp) fclose(fp);
+    EXPECT_EQ(entries(), (std::set<std::string>{"folder", "plain"}));
+    EXPECT_EQ(rawRead(path("plain")), "keep");
+  }
+}
+
+TEST_F(WincrtTest, DiskFullIsReported) {
+  // /dev/full is written in place; a small text fails at fclose, a large one
+  // already in fputs. Either way the caller hears of it.
+  for (const std::string& text : {std::string("text\n"), longLine(1 << 20)}) {
+    SCOPED_TRACE(text.size());
+    FILE* fp = fopen("/dev/full", "wt");
+    ASSERT_NE(fp, nullptr) << std::strerror(errno);
+    const int put = fputs(text.c_str(), fp);
+    const int closed = fclose(fp);
+    EXPECT_TRUE(put == EOF || closed == EOF);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(WincrtTest, FifoIsWrittenInPlace) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(writeText(path("fifo"), "a\nb"));
+  char buf[64];
+  const ssize_t n = ::read(reader, buf, sizeof buf);
+  ::close(reader);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "a\r\nb");
+  struct stat st;
+  ASSERT_EQ(::lstat(path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(entries(), std::set<std::string>{"fifo"});
+}
+
+TEST_F(WincrtTest, FailedSaveLeavesOldFileUntouched) {
+  const std::string old = "old\r\nbytes\r\n";
+  rawWrite(path("doc.txt"), old);
+  ASSERT_EQ(::chmod(path("doc.txt").c_str(), 0640), 0);
+  WPtoNativePath("\x83\x65", nullptr);  // load the converter before forking
+  // A file size limit makes the write itself fail (EFBIG), even for root.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit lim = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    ::signal(SIGXFSZ, SIG_IGN);
+    FILE* fp = fopen(path("doc.txt").c_str(), "wt");
+    if (!fp) ::_exit(2);
+    const int put = fputs(longLine(1 << 20).c_str(), fp);
+    const int closed = fclose(fp);
+    ::_exit(put == EOF || closed == EOF ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: failure not reported, 2: open failed";
+  EXPECT_EQ(rawRead(path("doc.txt")), old);
+  struct stat st;
+  ASSERT_EQ(::stat(path("doc.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(), std::set<std::string>{"doc.txt"});
+}
+
+TEST_F(WincrtTest, SaveKeepsPermissions) {
+  rawWrite(path("old.txt"), "x");
+  ASSERT_EQ(::chmod(path("old.txt").c_str(), 0604), 0);
+  const mode_t saved = ::umask(027);
+  const bool wroteOld = writeText(path("old.txt"), "a\n");
+  const bool wroteNew = writeText(path("new.txt"), "a\n");
+  ::umask(saved);
+  ASSERT_TRUE(wroteOld);
+  ASSERT_TRUE(wroteNew);
+  struct stat st;
+  ASSERT_EQ(::stat(path("old.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  ASSERT_EQ(::stat(path("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less the umask
+}
+
+TEST_F(WincrtTest, SymbolicLinkStaysALink) {
+  const struct {
+    const char* name;
+    std::string linkTo;     // as stored in the link
+    std::string target;     // the file that gets the text, in the temp folder
+    bool targetExists;
+  } cases[] = {
+      {"relative", "t.txt", "t.txt", true},
+      {"absolute", "", "t.txt", true},
+      {"into a subfolder", "sub/t.txt", "sub/t.txt", true},
+      {"dangling link creates its target", "t.txt", "t.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
+    if (c.targetExists) rawWrite(path(c.target), "old\r\n");
+    const std::string linkTo = c.linkTo.empty() ? path(c.target) : c.linkTo;
+    ASSERT_EQ(::symlink(linkTo.c_str(), path("link").c_str()), 0);
+    // A chain of two links ends at the same file.
+    ASSERT_EQ(::symlink("link", path("link2").c_str()), 0);
+    ASSERT_TRUE(writeText(path("link2"), "new\ntext\n"));
+    EXPECT_EQ(rawRead(path(c.target)), "new\r\ntext\r\n");
+    for (const char* name : {"link", "link2"}) {
+      struct stat st;
+      ASSERT_EQ(::lstat(path(name).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    }
+    char buf[4096];
+    const ssize_t n = ::readlink(path("link").c_str(), buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), linkTo);
+    // No temp file left beside the target.
+    std::set<std::string> top = {"link", "link2", "sub"}, sub;
+    (c.target == "t.txt" ? top : sub).insert("t.txt");
+    EXPECT_EQ(entries(), top);
+    EXPECT_EQ(entries("sub"), sub);
+  }
+}
+
+TEST_F(WincrtTest, ShiftJisPathsReachUtf8Names) {
+  // "日本語" / "表.txt": the second has 0x5C as a trail byte.
+  const std::string sjisDir = "\x93\xfa\x96\x7b\x8c\xea";
+  const std::string sjisFile = sjisDir + "/\x95\x5c.txt";
+  ASSERT_EQ(::mkdir(path("日本語").c_str(), 0755), 0);
+  ASSERT_TRUE(writeText(path(sjisFile), "\x95\x5c\n"));
+  EXPECT_EQ(rawRead(path("日本語/表.txt")), "\x95\x5c\r\n");
+  EXPECT_EQ(readText(path(sjisFile)), "\x95\x5c\n");
+}
+
+TEST(WincrtPaths, ConvertBothWays) {
+  const struct {
+    const char* sjis;
+    const char* utf8;
+  } same[] = {
+      {"/tmp/plain name.txt", "/tmp/plain name.txt"},
+      {"", ""},
+      {"/\x83\x65\x83\x58\x83\x67/\x95\x5c.txt", "/テスト/表.txt"},
+      {"\xb6\xc5", "ｶﾅ"},  // half-width katakana
+  };
+  for (const auto& c : same) {
+    SCOPED_TRACE(c.utf8);
+    bool ok = false;
+    EXPECT_EQ(WPtoNativePath(c.sjis, &ok), c.utf8);
+    EXPECT_TRUE(ok);
+    ok = false;
+    EXPECT_EQ(WPfromNativePath(c.utf8, &ok), c.sjis);
+    EXPECT_TRUE(ok);
+  }
+  for (const char* sjis : {"\x81", "a\xff", "\x80/x", "\x81\x20"}) {
+    bool ok = true;
+    WPtoNativePath(sjis, &ok);
+    EXPECT_FALSE(ok) << sjis;
+  }
+  // An emoji, Hangul, bytes that are not UTF-8, and a yen sign that code page
+  // 932 only fits onto 0x5C (a backslash when read back).
+  for (const char* utf8 : {"a😀b", "한", "\xc3(", "¥"}) {
+    bool ok = true;
+    WPfromNativePath(utf8, &ok);
+    EXPECT_FALSE(ok) << utf8;
+  }
+}
+
+TEST_F(WincrtTest, OtherModesAreBinary) {
+  rawWrite(path("f"), "a\r\n");
+  FILE* fp = fopen(path("f").c_str(), "ab");
+  ASSERT_NE(fp, nullptr);
+  fputs("b\n", fp);
+  ASSERT_EQ(fclose(fp), 0);
+  fp = fopen(path("f").c_str(), "rb");
+  ASSERT_NE(fp, nullptr);
+  char buf[16] = {};
+  EXPECT_EQ(fread(buf, 1, sizeof buf, fp), 5u);
+  fclose(fp);
+  EXPECT_EQ(std::string(buf), "a\r\nb\n");
+}
+
+TEST(WincrtHome, FromEnvironmentElsePasswordEntry) {
+  const char* was = std::getenv("HOME");
+  const std::string saved = was ? was : "";
+  ::setenv("HOME", "/somewhere/else", 1);
+  EXPECT_EQ(WPhomeFolder(), "/somewhere/else");
+  ::unsetenv("HOME");
+  const std::string fallback = WPhomeFolder();
+  if (was) ::setenv("HOME", saved.c_str(), 1);
+  ASSERT_FALSE(fallback.empty());
+  EXPECT_EQ(fallback[0], '/');
+}
+
+}  // namespace

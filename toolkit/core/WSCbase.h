@@ -1,0 +1,131 @@
+// The base of every toolkit object: a place in the object tree, named
+// properties with typed values, and procedures bound to triggers.
+#pragma once
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "WSCvariant.h"
+#include "WSNames.h"
+
+class WSCbase;
+typedef void (*WSCprocedureFunc)(WSCbase*);
+
+// Triggers of procedure bindings.
+#define WSEV_ACTIVATE 2
+#define WSEV_VALUE_CH 3
+#define WSEV_SENSITIVE_CH 6
+#define WSEV_EXIT 32
+#define WSEV_NONE (-1)
+
+class WSCbase {
+ public:
+  enum PropertyType { PT_TEXT, PT_SHORT, PT_USHORT, PT_UCHAR, PT_CHAR, PT_ULONG };
+
+  WSCbase(WSCbase* parent, const char* instanceName);
+  virtual ~WSCbase();
+  WSCbase(const WSCbase&) = delete;
+  WSCbase& operator=(const WSCbase&) = delete;
+
+  // Second phase of construction, called right after the constructor.
+  virtual void initialize();
+  virtual const char* getClassName() const { return "WSCbase"; }
+
+  virtual void setVisible(unsigned char visible);
+  unsigned char getVisible() const { return vis_; }
+  unsigned char getSensitive() const { return det_; }
+
+  const char* getInstanceName() const { return name_.c_str(); }
+  WSCbase* getParent() const { return parent_; }
+  const std::vector<WSCbase*>& getChildren() const { return children_; }
+  // The live object of that instance name, the latest created if several.
+  static WSCbase* findInstance(const char* name);
+
+  // Set a property. Applied only when the class has the property with
+  // exactly this value type; anything else is ignored.
+  void setPropertyV(const char* name, const char* value);
+  void setPropertyV(const char* name, short value);
+  void setPropertyV(const char* name, unsigned short value);
+  void setPropertyV(const char* name, unsigned char value);
+  void setPropertyV(const char* name, char value);
+  void setPropertyV(const char* name, unsigned long value);
+  // Set a property from a variant, converted to the property's type.
+  // Returns 1 when the property exists, else 0.
+  long setProperty(const char* name, const WSCvariant& value);
+  WSCvariant getProperty(const char* name);
+  bool hasProperty(const char* name) const;
+
+  void addProcedureV(const char* procName, const char* funcName, WSCprocedureFunc func, long trigger);
+  // Run every procedure bound on the trigger, in binding order.
+  void execProcedure(long trigger);
+  // Run every procedure bound under that procedure name, whatever its trigger.
+  void execProcedureByName(const char* procName);
+
+  // Geometry and looks as last set (pixels; colours as given, "#rrggbb" or "DEFn").
+  struct Looks {
+    short x = 0, y = 0;
+    unsigned short width = 100, height = 30;
+    std::string backColor = "DEF10", topShadowColor = "DEF15", bottomShadowColor = "DEF16";
+    unsigned char gradation = 0;
+    signed char shadowType = 3;
+    unsigned char shadowThickness = 2;
+    unsigned char marginTop = 2, marginBottom = 2, marginLeft = 2, marginRight = 2;
+    unsigned char font = 0;
+    unsigned short anchorTop = 0, anchorBottom = 0, anchorLeft = 0, anchorRight = 0;
+    unsigned char anchorTopFlag = 0, anchorBottomFlag = 0, anchorLeftFlag = 0, anchorRightFlag = 0;
+  };
+  const Looks& looks() const { return looks_; }
+
+  // Called by a parent whose client area changed to (width, height): moves
+  // or stretches this object as its anchors say.
+  virtual void parentResized(int width, int height);
+  // The size of the client area that children are laid out in.
+  virtual void clientSize(int* width, int* height) const;
+
+  // The native widget (a QWidget) of this object, or null. Toolkit use only.
+  void* nativeWidget() const { return native_; }
+
+ protected:
+  using Setter = std::function<void(const WSCvariant&)>;
+  using Getter = std::function<WSCvariant()>;
+  void defineProperty(const char* name, PropertyType type, Setter set, Getter get);
+  // Where a property unknown to this class goes; null: ignored.
+  virtual WSCbase* getInnerPart() { return nullptr; }
+
+  // Adopt the native widget; its parent is the parent object's widget.
+  void setNativeWidget(void* widget);
+  // Hooks for classes: geometry, looks or sensitivity changed.
+  virtual void applyGeometry();
+  virtual void looksChanged();
+  virtual void sensitivityChanged();
+  // Relay the current client size to every child.
+  void layoutChildren();
+  // Store a new size without applying it (the native window already has it).
+  void noteSize(int width, int height);
+
+  Looks looks_;
+
+ private:
+  struct Property {
+    PropertyType type;
+    Setter set;
+    Getter get;
+  };
+  struct Procedure {
+    std::string procName, funcName;
+    WSCprocedureFunc func;
+    long trigger;
+  };
+  bool setTyped(const char* name, PropertyType type, const WSCvariant& value);
+  void defineCommonProperties();
+
+  WSCbase* parent_;
+  std::string name_;
+  std::vector<WSCbase*> children_;
+  std::unordered_map<std::string, Property> properties_;
+  std::vector<Procedure> procedures_;
+  unsigned char vis_ = 0;
+  unsigned char det_ = 1;
+  void* native_ = nullptr;
+};

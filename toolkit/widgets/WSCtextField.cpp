@@ -1,0 +1,243 @@
+#include "WSCtextField.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <algorithm>
+
+#include "fonts_qt.h"
+#include "looks_qt.h"
+#include "sjiscodec.h"
+#include "textmodel.h"
+
+// The Qt view of a text field. It refuses characters Shift_JIS cannot hold
+// and catches up with the field's text before it handles any event.
+class TextFieldView : public QPlainTextEdit {
+ public:
+  explicit TextFieldView(WSCtextField* field) : field_(field) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setUndoRedoEnabled(true);
+  }
+
+  bool syncing = false;
+
+ protected:
+  bool event(QEvent* e) override {
+    field_->syncView();
+    return QPlainTextEdit::event(e);
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    const QString text = e->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !isReadOnly()) {
+      bool removed = false;
+      sjis::removeUnencodable(text, &removed);
+      if (removed) {
+        QApplication::beep();
+        return;
+      }
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
+
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    bool removed = false;
+    const QString commit = sjis::removeUnencodable(e->commitString(), &removed);
+    if (removed) {
+      QApplication::beep();
+      QInputMethodEvent filtered(e->preeditString(), e->attributes());
+      filtered.setCommitString(commit, e->replacementStart(), e->replacementLength());
+      QPlainTextEdit::inputMethodEvent(&filtered);
+      return;
+    }
+    QPlainTextEdit::inputMethodEvent(e);
+  }
+
+  void insertFromMimeData(const QMimeData* source) override {
+    if (!source->hasText()) return;
+    bool removed = false;
+    const QString text = sjis::removeUnencodable(source->text(), &removed);
+    if (removed) QApplication::beep();
+    if (!text.isEmpty()) textCursor().insertText(text);
+  }
+
+ private:
+  WSCtextField* field_;
+};
+
+namespace {
+
+// The characters [from, to) of the document, with paragraph breaks as LF.
+QString documentText(QTextDocument* doc, int from, int to) {
+  QTextCursor cursor(doc);
+  const int last = std::max(0, doc->characterCount() - 1);
+  cursor.setPosition(std::min(from, last));
+  cursor.setPosition(std::min(to, last), QTextCursor::KeepAnchor);
+  QString text = cursor.selectedText();
+  for (QChar& c : text)
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+  return text;
+}
+
+}  // namespace
+
+WSCtextField::WSCtextField(WSCbase* parent, const char* name)
+    : WSCbase(parent, name), model_(std::make_unique<TextModel>()) {
+  looks_.width = 200;
+  looks_.height = 100;
+  looks_.backColor = "DEF13";
+  looks_.shadowType = 1;
+  view_ = new TextFieldView(this);
+  view_->setFont(WSQfont(looks_.font));
+  QObject::connect(view_->document(), &QTextDocument::contentsChange, view_,
+                   [this](int position, int removed, int added) {
+                     if (!view_->syncing) viewEdited(position, removed, added);
+                   });
+  QObject::connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, view_,
+                   [this](int value) { hbar_value_ = static_cast<unsigned long>(value); });
+  setNativeWidget(view_);
+
+  defineProperty("labelString", PT_TEXT, [this](const WSCvariant& v) { setText(v); },
+                 [this] { return WSCvariant(model_->bytes()); });
+  defineProperty("workBackColor", PT_TEXT,
+                 [this](const WSCvariant& v) {
+                   work_back_color_ = v.getString();
+                   looksChanged();
+                 },
+                 [this] { return WSCvariant(work_back_color_); });
+  defineProperty("enableInput", PT_UCHAR,
+                 [this](const WSCvariant& v) {
+                   enable_input_ = v.getLong() ? 1 : 0;
+                   view_->setReadOnly(!enable_input_);
+                 },
+                 [this] { return WSCvariant(static_cast<long>(enable_input_)); });
+  defineProperty("hbarValue", PT_ULONG,
+                 [this](const WSCvariant& v) {
+                   hbar_value_ = static_cast<unsigned long>(v.getLong());
+                   syncView();
+                   view_->horizontalScrollBar()->setValue(static_cast<int>(hbar_value_));
+                 },
+                 [this] { return WSCvariant(hbar_value_); });
+  looksChanged();
+}
+
+WSCtextField::~WSCtextField() = default;
+
+void WSCtextField::looksChanged() {
+  QPalette palette = view_->palette();
+  const QColor back = WSQcolor(looks_.backColor);
+  palette.setColor(QPalette::Base, WSQcolor(work_back_color_));
+  palette.setColor(QPalette::Window, back);
+  palette.setColor(QPalette::Button, back);
+  palette.setColor(QPalette::Light, WSQcolor(looks_.topShadowColor));
+  palette.setColor(QPalette::Dark, WSQcolor(looks_.bottomShadowColor));
+  view_->setPalette(palette);
+  view_->setFont(WSQfont(looks_.font));
+  view_->update();
+}
+
+void WSCtextField::sensitivityChanged() { view_->setEnabled(getSensitive()); }
+
+void WSCtextField::setText(const WSCvariant& value) {
+  const char* p = value.getString();
+  const size_t n = value.getLength();
+  if (model_->equals(p, n)) return;
+  model_->assign(value.sharedText());
+  append_only_ = false;
+  textChanged();
+}
+
+long WSCtextField::addString(const char* text, long) {
+  if (!text || !*text) return 0;
+  const bool wasSynced = !view_stale_;
+  if (wasSynced || !append_only_) {
+    // From a view that showed everything, an append only adds at the end.
+    if (wasSynced) {
+      append_only_ = true;
+      synced_size_ = model_->size();
+    }
+  }
+  model_->append(text, std::strlen(text));
+  textChanged();
+  return 1;
+}
+
+void WSCtextField::textChanged() {
+  view_stale_ = true;
+  if (!sync_posted_) {
+    sync_posted_ = true;
+    QTimer::singleShot(0, view_, [this] { syncView(); });
+  }
+  execProcedure(WSEV_VALUE_CH);
+}
+
+void WSCtextField::syncView() {
+  sync_posted_ = false;
+  if (!view_stale_) return;
+  view_stale_ = false;
+  view_->syncing = true;
+  QTextDocument* doc = view_->document();
+  const std::string& bytes = model_->text();
+  if (append_only_ && synced_size_ > 0) {
+    // Redo the view from the start of the line the old text ended in.
+    const size_t line = model_->lineOf(synced_size_);
+    const size_t from = model_->lineStart(line);
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc->findBlockByNumber(static_cast<int>(line)));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.insertText(sjis::decode(bytes.data() + from, bytes.size() - from));
+    doc->setUndoRedoEnabled(true);
+  } else {
+    const int hbar = static_cast<int>(hbar_value_);
+    view_->setPlainText(sjis::decode(bytes.data(), bytes.size()));
+    view_->horizontalScrollBar()->setValue(hbar);
+  }
+  append_only_ = false;
+  view_->syncing = false;
+}
+
+void WSCtextField::viewEdited(int position, int removed, int added) {
+  QTextDocument* doc = view_->document();
+  const std::string& bytes = model_->text();
+  const QTextBlock block = doc->findBlock(position);
+  if (!block.isValid() || static_cast<size_t>(block.blockNumber()) >= model_->lineCount()) return;
+  const size_t line = static_cast<size_t>(block.blockNumber());
+  const size_t lineStart = model_->lineStart(line);
+  size_t from = lineStart + sjis::advance(bytes.data() + lineStart, model_->lineEnd(line) - lineStart,
+                                          static_cast<size_t>(position - block.position()));
+  size_t to = from + sjis::advance(bytes.data() + from, bytes.size() - from, static_cast<size_t>(removed));
+  QString now = documentText(doc, position, position + added);
+  QString before = sjis::decode(bytes.data() + from, to - from);
+
+  // Keep the exact bytes of characters the edit did not change.
+  int head = 0;
+  while (head < before.size() && head < now.size() && before[head] == now[head]) ++head;
+  int tail = 0;
+  while (tail < before.size() - head && tail < now.size() - head &&
+         before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+    ++tail;
+  if (head == before.size() && head == now.size()) return;  // formatting only
+  from += sjis::advance(bytes.data() + from, to - from, static_cast<size_t>(head));
+  to = from + sjis::advance(bytes.data() + from, to - from, static_cast<size_t>(before.size() - head - tail));
+  const QStringView inserted = QStringView(now).mid(head, now.size() - head - tail);
+
+  std::string encoded;
+  if (!sjis::encode(inserted, encoded)) {
+    // Refused at input, so this is rare: keep what can be held and show
+    // the text as it really is.
+    sjis::encode(sjis::removeUnencodable(inserted), encoded);
+    view_stale_ = true;
+    append_only_ = false;
+    QTimer::singleShot(0, view_, [this] { syncView(); });
+  }
+  model_->splice(from, to - from, encoded.data(), encoded.size());
+  execProcedure(WSEV_VALUE_CH);
+}

@@ -1,0 +1,74 @@
+#include "textmodel.h"
+
+#include <algorithm>
+#include <cstring>
+
+TextModel::TextModel() : bytes_(std::make_shared<std::string>()), line_starts_{0} {}
+
+bool TextModel::equals(const char* p, size_t n) const {
+  return n == bytes_->size() && (n == 0 || std::memcmp(p, bytes_->data(), n) == 0);
+}
+
+std::string& TextModel::writable() {
+  if (bytes_.use_count() > 1) bytes_ = std::make_shared<std::string>(*bytes_);
+  return *bytes_;
+}
+
+void TextModel::indexFrom(size_t offset) {
+  const std::string& s = *bytes_;
+  const char* base = s.data();
+  const char* p = base + offset;
+  const char* end = base + s.size();
+  while (p < end) {
+    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (!lf) break;
+    p = static_cast<const char*>(lf) + 1;
+    line_starts_.push_back(static_cast<size_t>(p - base));
+  }
+}
+
+void TextModel::assign(std::string&& text) {
+  bytes_ = std::make_shared<std::string>(std::move(text));
+  line_starts_.assign(1, 0);
+  indexFrom(0);
+}
+
+void TextModel::assign(std::shared_ptr<const std::string> text) {
+  // Every text the toolkit shares is allocated mutable; a holder's copy
+  // stays intact because a change copies first while the text is shared.
+  bytes_ = std::const_pointer_cast<std::string>(std::move(text));
+  line_starts_.assign(1, 0);
+  indexFrom(0);
+}
+
+void TextModel::append(const char* p, size_t n) {
+  const size_t old = bytes_->size();
+  writable().append(p, n);
+  indexFrom(old);
+}
+
+void TextModel::splice(size_t offset, size_t removed, const char* added, size_t addedLen) {
+  offset = std::min(offset, bytes_->size());
+  removed = std::min(removed, bytes_->size() - offset);
+  const size_t first = lineOf(offset);
+  writable().replace(offset, removed, added, addedLen);
+  // Lines that started inside the removed range are gone; later ones shift.
+  auto begin = line_starts_.begin() + static_cast<long>(first) + 1;
+  auto end = std::upper_bound(begin, line_starts_.end(), offset + removed);
+  begin = line_starts_.erase(begin, end);
+  const long delta = static_cast<long>(addedLen) - static_cast<long>(removed);
+  for (auto it = begin; it != line_starts_.end(); ++it) *it = static_cast<size_t>(static_cast<long>(*it) + delta);
+  std::vector<size_t> inserted;
+  for (size_t i = 0; i < addedLen; ++i)
+    if (added[i] == '\n') inserted.push_back(offset + i + 1);
+  line_starts_.insert(begin, inserted.begin(), inserted.end());
+}
+
+size_t TextModel::lineEnd(size_t line) const {
+  return line + 1 < line_starts_.size() ? line_starts_[line + 1] - 1 : bytes_->size();
+}
+
+size_t TextModel::lineOf(size_t offset) const {
+  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  return static_cast<size_t>(it - line_starts_.begin()) - 1;
+}

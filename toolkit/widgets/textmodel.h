@@ -1,0 +1,41 @@
+// The editor's document: its bytes, shared with readers (a read is O(1)),
+// and the start offset of every line. Lines are split by LF.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TextModel {
+ public:
+  TextModel();
+
+  // The whole text. Shared: the model copies it before its next change only
+  // while a reader still holds it.
+  std::shared_ptr<const std::string> bytes() const { return bytes_; }
+  const std::string& text() const { return *bytes_; }
+  size_t size() const { return bytes_->size(); }
+  bool equals(const char* p, size_t n) const;
+
+  void assign(std::string&& text);
+  // Takes shared bytes without a copy; they are copied before a change
+  // while anybody else still holds them.
+  void assign(std::shared_ptr<const std::string> text);
+  void append(const char* p, size_t n);
+  // Replaces bytes [offset, offset + removed) by added.
+  void splice(size_t offset, size_t removed, const char* added, size_t addedLen);
+
+  size_t lineCount() const { return line_starts_.size(); }
+  size_t lineStart(size_t line) const { return line_starts_[line]; }
+  // Offset of the end of the line (its LF, or the end of the text).
+  size_t lineEnd(size_t line) const;
+  // The line holding byte offset.
+  size_t lineOf(size_t offset) const;
+
+ private:
+  std::string& writable();
+  void indexFrom(size_t offset);  // add the lines that start after offset
+
+  std::shared_ptr<std::string> bytes_;
+  std::vector<size_t> line_starts_;
+};

@@ -21,7 +21,7 @@
 // and catches up with the field's text before it handles any event.
 class TextFieldView : public QPlainTextEdit {
  public:
-  explicit TextFieldView(WSCtextField* field) : field_(field) {
+  TextFieldView(WSCtextField* field, QWidget* parent) : QPlainTextEdit(parent), field_(field) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setUndoRedoEnabled(true);
@@ -95,7 +95,7 @@ WSCtextField::WSCtextField(WSCbase* parent, const char* name)
   looks_.height = 100;
   looks_.backColor = "DEF13";
   looks_.shadowType = 1;
-  view_ = new TextFieldView(this);
+  view_ = new TextFieldView(this, WSQwidget(parent));
   view_->setFont(WSQfont(looks_.font));
   QObject::connect(view_->document(), &QTextDocument::contentsChange, view_,
                    [this](int position, int removed, int added) {

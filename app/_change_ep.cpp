@@ -9,10 +9,9 @@
 #include "_procedures.h"
 
 namespace {
-
 WSCfunctionRegister op("change_ep", change_ep);
+}
 
-// The scan, one pass over the text. Inserted text is never scanned again.
 int replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
                 size_t replacementLen, std::string& result) {
   result.clear();
@@ -34,8 +33,6 @@ int replace_all(const char* text, size_t textLen, const char* search, size_t sea
   result.append(p, static_cast<size_t>(end - p));
   return count;
 }
-
-}  // namespace
 
 void change_ep(WSCbase*) {
   WSCvariant text = newtext_000->getProperty(_WSNlabelString());

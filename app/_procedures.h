@@ -1,5 +1,8 @@
 // Velquist's procedures, its document state and its current file path.
 #pragma once
+#include <cstddef>
+#include <string>
+
 #include "WSCbase.h"
 #include "WSCstring.h"
 
@@ -21,13 +24,25 @@ void version1(WSCbase* object);
 void input_ep(WSCbase* object);
 void change_ep(WSCbase* object);
 
-// Timer procedure of the window close: shows the window given as data again.
+// _exit_ep: the timer procedure of a declined close; shows the window given as data.
 void delayproc(unsigned char tick, void* data);
 
-// Shared sequences of the commands.
-void enable_inputs();           // _text_input_ep
-void check_replace_button();    // _input_ep
-bool write_document();          // _save1: true when written
-bool save_as_flow();            // _save1: true when a file was chosen and written
-void set_title_from(WSCbase* fileDialog);  // _save1: "Velquist - " and the dialog's file name
-const char* usage_text();  // _explanation1: the usage text, Shift_JIS
+// _text_input_ep: the label plain, both input fields enabled in the window colour.
+void enable_inputs();
+// _input_ep: the replace button enabled exactly while both strings and the text are non-empty.
+void check_replace_button();
+// _save1: the editor's text written to full_path; false (after the message) when it failed.
+bool write_document();
+// _save1: a name asked for and the document written there; false when called off or failed.
+bool save_as_flow();
+// _save1: the title "Velquist - " and the file dialog's file name.
+void set_title_from(WSCbase* fileDialog);
+// _new1: offers to save unsaved text; false when the command must end.
+bool save_before_discard();
+// _explanation1: the usage text.
+const char* usage_text();
+
+// _change_ep: the replace scan, one pass left to right without overlap;
+// inserted text is never scanned again. Returns the count; result gets the text.
+int replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
+                size_t replacementLen, std::string& result);

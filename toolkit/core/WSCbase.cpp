@@ -157,11 +157,16 @@ void WSCbase::execProcedureByName(const char* procName) {
   }
 }
 
+bool WSCbase::hasProcedure(long trigger) const {
+  for (const Procedure& p : procedures_)
+    if (p.trigger == trigger) return true;
+  return false;
+}
+
 void WSCbase::setNativeWidget(void* widget) {
   auto* w = static_cast<QWidget*>(widget);
   native_ = w;
   if (!w) return;
-  if (QWidget* parent = widgetOf(parent_); parent && !w->isWindow()) w->setParent(parent, w->windowFlags());
   w->setVisible(false);
   if (w->isWindow()) {
     auto* watcher = new ResizeWatcher([this](int width, int height) {

@@ -61,6 +61,8 @@ class WSCbase {
   void execProcedure(long trigger);
   // Run every procedure bound under that procedure name, whatever its trigger.
   void execProcedureByName(const char* procName);
+  // True when some procedure is bound on the trigger.
+  bool hasProcedure(long trigger) const;
 
   // Geometry and looks as last set (pixels; colours as given, "#rrggbb" or "DEFn").
   struct Looks {
@@ -93,7 +95,7 @@ class WSCbase {
   // Where a property unknown to this class goes; null: ignored.
   virtual WSCbase* getInnerPart() { return nullptr; }
 
-  // Adopt the native widget; its parent is the parent object's widget.
+  // Adopt the native widget, created with the parent object's widget as its parent.
   void setNativeWidget(void* widget);
   // Hooks for classes: geometry, looks or sensitivity changed.
   virtual void applyGeometry();

@@ -1,0 +1,165 @@
+#include "WSCbaseDialog.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "dialogs_qt.h"
+#include "images_qt.h"
+#include "looks_qt.h"
+
+namespace {
+
+// The window a dialog belongs to: that of the nearest ancestor with a widget.
+QWidget* ownerWindow(const WSCbase* parent) {
+  for (const WSCbase* o = parent; o; o = o->getParent())
+    if (QWidget* w = WSQwidget(o)) return w->window();
+  return nullptr;
+}
+
+}  // namespace
+
+WSCbaseDialog::WSCbaseDialog(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName) {
+  looks_.height = 100;
+
+  auto text = [this](std::string& field, void (WSCbaseDialog::*after)()) {
+    return [this, &field, after](const WSCvariant& v) {
+      field = v.getString();
+      (this->*after)();
+    };
+  };
+  auto readText = [](const std::string& field) { return [&field] { return WSCvariant(field); }; };
+  auto flag = [this](unsigned char& field, void (WSCbaseDialog::*after)()) {
+    return [this, &field, after](const WSCvariant& v) {
+      field = v.getLong() ? 1 : 0;
+      if (after) (this->*after)();
+    };
+  };
+  auto readFlag = [](const unsigned char& field) { return [&field] { return WSCvariant(static_cast<long>(field)); }; };
+
+  defineProperty("titleString", PT_TEXT, text(title_, &WSCbaseDialog::updateTexts), readText(title_));
+  defineProperty("labelString", PT_TEXT, text(label_, &WSCbaseDialog::updateTexts), readText(label_));
+  defineProperty("labelPixmap", PT_TEXT, text(pixmap_, &WSCbaseDialog::updateTexts), readText(pixmap_));
+  defineProperty("okString", PT_TEXT, text(okString_, &WSCbaseDialog::updateButtons), readText(okString_));
+  defineProperty("noString", PT_TEXT, text(noString_, &WSCbaseDialog::updateButtons), readText(noString_));
+  defineProperty("cancelString", PT_TEXT, text(cancelString_, &WSCbaseDialog::updateButtons),
+                 readText(cancelString_));
+  defineProperty("ok", PT_UCHAR, flag(ok_, &WSCbaseDialog::updateButtons), readFlag(ok_));
+  defineProperty("no", PT_UCHAR, flag(no_, &WSCbaseDialog::updateButtons), readFlag(no_));
+  defineProperty("cancel", PT_UCHAR, flag(cancel_, &WSCbaseDialog::updateButtons), readFlag(cancel_));
+  defineProperty("modal", PT_UCHAR, flag(modal_, nullptr), readFlag(modal_));
+  defineProperty("defaultPosition", PT_UCHAR, flag(defaultPosition_, nullptr), readFlag(defaultPosition_));
+
+  buildWindow();
+}
+
+WSCbaseDialog::~WSCbaseDialog() {
+  // The window itself goes with the object (WSCbase); it must not call back.
+  if (window_) {
+    window_->onButton = nullptr;
+    window_->onHidden = nullptr;
+  }
+}
+
+void WSCbaseDialog::initialize() { ensureWindow(); }
+
+void WSCbaseDialog::buildWindow() {
+  if (window_ || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  auto* w = new WSQdialog(ownerWindow(getParent()));
+  window_ = w;
+  w->onButton = [this](WSQdialog::Button which) {
+    switch (which) {
+      case WSQdialog::Ok: okPressed(); break;
+      case WSQdialog::No: finish(WSQdialog::No); break;
+      default: finish(WSQdialog::Cancel); break;
+    }
+  };
+  w->onHidden = [this] {
+    if (getVisible()) WSCbase::setVisible(0);
+  };
+  setNativeWidget(w);
+  updateTexts();
+  updateButtons();
+}
+
+bool WSCbaseDialog::ensureWindow() {
+  if (!window_) {
+    buildWindow();
+    if (window_) buildContent();
+  }
+  return window_ != nullptr;
+}
+
+void WSCbaseDialog::updateTexts() {
+  if (!window_) return;
+  window_->setWindowTitle(WSQtext(title_.c_str(), false));
+  window_->messageLabel()->setText(WSQtext(label_.c_str()));
+  window_->imageLabel()->setPixmap(pixmap_.empty() ? QPixmap() : WSQloadImage(pixmap_.c_str()));
+  window_->relayout();
+}
+
+void WSCbaseDialog::updateButtons() {
+  if (!window_) return;
+  const struct {
+    WSQdialog::Button which;
+    unsigned char shown;
+    const std::string& text;
+  } buttons[] = {{WSQdialog::Ok, ok_, okString_}, {WSQdialog::No, no_, noString_},
+                 {WSQdialog::Cancel, cancel_, cancelString_}};
+  for (const auto& b : buttons) {
+    QPushButton* button = window_->button(b.which);
+    button->setText(WSQtext(b.text.c_str()));
+    button->setHidden(!b.shown);
+  }
+  window_->relayout();
+}
+
+void WSCbaseDialog::setVisible(unsigned char visible) {
+  if (visible) ensureWindow();
+  WSCbase::setVisible(visible);
+}
+
+long WSCbaseDialog::popup() {
+  if (!ensureWindow() || window_->looping()) return -1;
+  WSQdialog* w = window_;
+  // Shown before through "vis": show it afresh, with this popup's modality.
+  if (w->isVisible()) w->hide();
+  w->setResult(WSQdialog::Cancel);
+
+  if (defaultPosition_) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect desktop = screen->geometry();
+      looks_.x = static_cast<short>(desktop.x() + (desktop.width() - static_cast<int>(looks_.width)) / 2);
+      looks_.y = static_cast<short>(desktop.y() + (desktop.height() - static_cast<int>(looks_.height)) / 2);
+    }
+  }
+  applyGeometry();
+  layoutChildren();
+  w->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
+
+  WSCbase::setVisible(1);
+  if (!w->isVisible()) {
+    WSCbase::setVisible(0);
+    return -1;
+  }
+  aboutToRun();
+  const int result = w->runLoop();
+  WSCbase::setVisible(0);
+  return result;
+}
+
+void WSCbaseDialog::aboutToRun() {
+  for (WSQdialog::Button which : {WSQdialog::Ok, WSQdialog::No, WSQdialog::Cancel}) {
+    QPushButton* b = window_->button(which);
+    if (!b->isHidden()) {
+      b->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+  }
+}
+
+void WSCbaseDialog::okPressed() { finish(WSQdialog::Ok); }
+
+void WSCbaseDialog::finish(int r) {
+  if (window_) window_->done(r);
+}

@@ -1,0 +1,3 @@
+#include "WSCdialog.h"
+
+WSCdialog::WSCdialog(WSCbase* parent, const char* instanceName) : WSCbaseDialog(parent, instanceName) {}

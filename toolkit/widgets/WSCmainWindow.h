@@ -1,0 +1,24 @@
+// The application's top-level window. "x"/"y" place its outer frame,
+// "width"/"height" size its client area; "titleString" is its title.
+//
+// Closing it (the close box) hides it; then, when "exit" is 1, its
+// procedures on trigger WSEV_EXIT run, or, when it has none, the program
+// ends. The window keeps its children: setVisible(1) brings it back as it was.
+#pragma once
+#include <string>
+
+#include "WSCbase.h"
+
+class WSCmainWindow : public WSCbase {
+ public:
+  WSCmainWindow(WSCbase* parent, const char* name);
+  const char* getClassName() const override { return "WSCmainWindow"; }
+
+ private:
+  void closedByUser();
+  void frameMoved(int x, int y);
+
+  std::string title_;
+  unsigned char exit_ = 1;
+  friend class WSQmainWindowWidget;
+};

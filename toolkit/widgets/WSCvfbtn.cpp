@@ -1,0 +1,3 @@
+#include "WSCvfbtn.h"
+
+WSCvfbtn::WSCvfbtn(WSCbase* parent, const char* name) : WSCvbtn(parent, name, Flat{}) {}

@@ -1,0 +1,171 @@
+#include "WSCvifield.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QValidator>
+
+#include "fonts_qt.h"
+#include "looks_qt.h"
+#include "sjiscodec.h"
+#include "vlabel_qt.h"
+
+namespace {
+
+// Keeps out of the field what Shift_JIS cannot hold: such characters are
+// dropped from typed or pasted text, with a beep, before they get in.
+class SjisValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    int bad = 0;
+    for (QChar c : input)
+      if (!sjis::encodable(c)) ++bad;
+    if (bad == 0) return Acceptable;
+    QString kept;
+    kept.reserve(input.size() - bad);
+    int cursor = pos;
+    for (int i = 0; i < input.size(); ++i) {
+      if (sjis::encodable(input[i]))
+        kept.append(input[i]);
+      else if (i < pos)
+        --cursor;
+    }
+    input = kept;
+    pos = cursor;
+    QApplication::beep();
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
+class WSQifieldWidget : public WSQlabelWidget {
+ public:
+  WSQifieldWidget(WSCvifield* owner, QWidget* parent) : WSQlabelWidget(owner, parent), field_(owner) {
+    edit_ = new QLineEdit(this);
+    edit_->setFrame(false);
+    edit_->setValidator(new SjisValidator(edit_));
+    edit_->setMaxLength(WSCvifield::kDefaultMaxLength);
+    setFocusProxy(edit_);
+    setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] {
+      if (!setting_) field_->edited();
+    });
+    QObject::connect(edit_, &QLineEdit::returnPressed, edit_, [this] { field_->execProcedure(WSEV_ACTIVATE); });
+  }
+
+  // Shows text the program set; no value change from it.
+  void showText(const QString& text) {
+    setting_ = true;
+    edit_->setText(text);
+    edit_->setCursorPosition(0);
+    setting_ = false;
+    shown_ = edit_->text();
+  }
+
+  void place() {
+    const WSCbase::Looks& l = looks();
+    const int t = l.shadowType > 0 ? l.shadowThickness : 0;
+    edit_->setGeometry(rect().adjusted(t, t, -t, -t));
+  }
+
+  QLineEdit* edit_;
+  QString shown_;  // the text that the bytes stand for
+  bool setting_ = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintBase(painter);
+  }
+  void resizeEvent(QResizeEvent*) override { place(); }
+
+ private:
+  WSCvifield* field_;
+};
+
+namespace {
+WSQifieldWidget* widgetOf(const WSCvifield* field) { return static_cast<WSQifieldWidget*>(field->nativeWidget()); }
+}  // namespace
+
+WSCvifield::WSCvifield(WSCbase* parent, const char* name) : WSCvlabel(parent, name, NoWidget{}) {
+  looks_.shadowType = 1;
+  alignmentH_ = 0;
+  maxLength_ = kDefaultMaxLength;
+  defineProperty("labelString", PT_TEXT, [this](const WSCvariant& v) { setText(v); },
+                 [this] { return WSCvariant(label_); });
+  defineProperty(
+      "maxLength", PT_USHORT, [this](const WSCvariant& v) { setMaxLength(static_cast<unsigned short>(v.getLong())); },
+      [this] { return WSCvariant(static_cast<long>(maxLength_)); });
+  setNativeWidget(new WSQifieldWidget(this, WSQwidget(parent)));
+  looksChanged();
+}
+
+void WSCvifield::setText(const WSCvariant& value) {
+  auto bytes = value.sharedText();
+  // A text longer than the field may hold is cut at a character boundary.
+  if (sjis::charCount(bytes->data(), bytes->size()) > maxLength_)
+    bytes = std::make_shared<const std::string>(
+        bytes->substr(0, sjis::advance(bytes->data(), bytes->size(), maxLength_)));
+  if (*bytes == *label_) return;
+  label_ = std::move(bytes);
+  if (WSQifieldWidget* w = widgetOf(this)) w->showText(sjis::decode(label_->data(), label_->size()));
+  execProcedure(WSEV_VALUE_CH);
+}
+
+void WSCvifield::setMaxLength(unsigned short length) {
+  if (length == 0 || length > kMaxMaxLength) length = kMaxMaxLength;
+  maxLength_ = length;
+  // A shorter limit cuts the text; the field reports that as a change.
+  if (WSQifieldWidget* w = widgetOf(this)) w->edit_->setMaxLength(length);
+}
+
+void WSCvifield::edited() {
+  WSQifieldWidget* w = widgetOf(this);
+  if (!w) return;
+  const QString now = w->edit_->text();
+  const QString& before = w->shown_;
+  // Re-encode only what changed, so untouched characters keep their bytes.
+  const qsizetype common = std::min(now.size(), before.size());
+  qsizetype head = 0;
+  while (head < common && now[head] == before[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < common - head && now[now.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
+
+  const std::string& old = *label_;
+  const size_t headBytes = sjis::advance(old.data(), old.size(), static_cast<size_t>(head));
+  const size_t tailStart = sjis::advance(old.data(), old.size(), static_cast<size_t>(before.size() - tail));
+  std::string middle;
+  if (!sjis::encode(QStringView(now).mid(head, now.size() - head - tail), middle)) {
+    // Cannot happen past the validator; never let such text in.
+    QApplication::beep();
+    w->showText(before);
+    return;
+  }
+  std::string bytes;
+  bytes.reserve(headBytes + middle.size() + (old.size() - tailStart));
+  bytes.append(old, 0, headBytes).append(middle).append(old, tailStart, std::string::npos);
+  w->shown_ = now;
+  if (bytes == old) return;
+  label_ = std::make_shared<const std::string>(std::move(bytes));
+  execProcedure(WSEV_VALUE_CH);
+}
+
+void WSCvifield::looksChanged() {
+  WSQifieldWidget* w = widgetOf(this);
+  if (!w) return;
+  QPalette palette = w->edit_->palette();
+  const QColor back = WSQcolor(looks_.backColor);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, back);
+    palette.setColor(group, QPalette::Window, back);
+  }
+  w->edit_->setPalette(palette);
+  w->edit_->setFont(WSQfont(looks_.font));
+  w->edit_->setTextMargins(looks_.marginLeft, 0, looks_.marginRight, 0);
+  Qt::Alignment align = alignmentH_ == 1 ? Qt::AlignRight : alignmentH_ == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+  w->edit_->setAlignment(align | Qt::AlignVCenter);
+  w->place();
+  w->update();
+}

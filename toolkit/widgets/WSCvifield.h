@@ -1,0 +1,24 @@
+// A single-line input field inside a drawn frame. "labelString" holds its
+// line as Shift_JIS bytes; WSEV_VALUE_CH procedures run on every change,
+// by the user or by the program, and never for a text equal to the old one.
+#pragma once
+#include "WSCvlabel.h"
+
+class WSCvifield : public WSCvlabel {
+ public:
+  WSCvifield(WSCbase* parent, const char* name);
+  const char* getClassName() const override { return "WSCvifield"; }
+
+  static constexpr unsigned short kDefaultMaxLength = 64;
+  static constexpr unsigned short kMaxMaxLength = 1024;
+
+ protected:
+  void looksChanged() override;
+
+ private:
+  void setText(const WSCvariant& value);
+  void setMaxLength(unsigned short length);
+  // The user changed the field's text.
+  void edited();
+  friend class WSQifieldWidget;
+};

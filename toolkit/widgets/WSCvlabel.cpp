@@ -1,0 +1,137 @@
+#include "WSCvlabel.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include "fonts_qt.h"
+#include "images_qt.h"
+#include "looks_qt.h"
+#include "vlabel_qt.h"
+
+WSQlabelWidget::WSQlabelWidget(WSCvlabel* owner, QWidget* parent) : QWidget(parent), owner_(owner) {}
+
+void WSQlabelWidget::setPixmap(const QPixmap& pixmap) {
+  pixmap_ = pixmap;
+  update();
+}
+
+void WSQlabelWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paintContent(painter, paintBase(painter));
+}
+
+QRect WSQlabelWidget::paintBase(QPainter& painter, bool drawFrame) {
+  const WSCbase::Looks& l = looks();
+  WSQpaintBackground(painter, rect(), l);
+  QRect inside = drawFrame ? WSQpaintFrame(painter, rect(), l) : rect();
+  return inside.adjusted(l.marginLeft, l.marginTop, -l.marginRight, -l.marginBottom);
+}
+
+QString WSQlabelWidget::text() const { return WSQtext(owner_->label_->c_str()); }
+
+int WSQlabelWidget::horizontalAlignment() const {
+  switch (owner_->alignmentH_) {
+    case 0: return Qt::AlignLeft;
+    case 1: return Qt::AlignRight;
+    default: return Qt::AlignHCenter;
+  }
+}
+
+bool WSQlabelWidget::engraved() const { return owner_->emboss_ || !isEnabled(); }
+
+void WSQlabelWidget::paintContent(QPainter& painter, const QRect& area, const QPoint& offset) {
+  if (area.width() <= 0 || area.height() <= 0) return;
+  const WSCbase::Looks& l = looks();
+  const QString label = text();
+  const int align = horizontalAlignment();
+  QRect r = area.translated(offset);
+  painter.save();
+  painter.setClipRect(area);
+
+  if (!pixmap_.isNull()) {
+    QPixmap image = pixmap_;
+    if (!isEnabled()) {
+      QStyleOption option;
+      option.initFrom(this);
+      image = style()->generatedIconPixmap(QIcon::Disabled, pixmap_, &option);
+    }
+    const QSize size = image.size() / image.devicePixelRatio();
+    int x = r.left();
+    if (label.isEmpty()) {
+      if (align == Qt::AlignHCenter) x = r.left() + (r.width() - size.width()) / 2;
+      else if (align == Qt::AlignRight) x = r.right() + 1 - size.width();
+    }
+    painter.drawPixmap(x, r.top() + (r.height() - size.height()) / 2, image);
+    r.setLeft(x + size.width() + 4);
+  }
+
+  if (!label.isEmpty()) {
+    painter.setFont(WSQfont(l.font));
+    const int flags = align | Qt::AlignVCenter;
+    if (engraved()) {
+      // Engraved: a light copy one pixel down and right under the dark text.
+      painter.setPen(WSQcolor(l.topShadowColor));
+      painter.drawText(r.translated(1, 1), flags, label);
+      painter.setPen(WSQcolor(l.bottomShadowColor));
+    } else {
+      painter.setPen(palette().color(QPalette::WindowText));
+    }
+    painter.drawText(r, flags, label);
+  }
+  painter.restore();
+}
+
+WSCvlabel::WSCvlabel(WSCbase* parent, const char* name) : WSCvlabel(parent, name, NoWidget{}) {
+  setNativeWidget(new WSQlabelWidget(this, WSQwidget(parent)));
+}
+
+WSCvlabel::WSCvlabel(WSCbase* parent, const char* name, NoWidget)
+    : WSCbase(parent, name), label_(WSCvariant().sharedText()) {
+  defineLabelProperties();
+}
+
+void WSCvlabel::defineLabelProperties() {
+  defineProperty(
+      "labelString", PT_TEXT,
+      [this](const WSCvariant& v) {
+        auto text = v.sharedText();
+        if (*text == *label_) return;
+        label_ = std::move(text);
+        contentChanged();
+      },
+      [this] { return WSCvariant(label_); });
+  defineProperty(
+      "labelPixmap", PT_TEXT,
+      [this](const WSCvariant& v) {
+        if (pixmapPath_ == v.getString()) return;
+        pixmapPath_ = v.getString();
+        loadPixmap();
+        contentChanged();
+      },
+      [this] { return WSCvariant(pixmapPath_); });
+  defineProperty(
+      "alignmentH", PT_UCHAR,
+      [this](const WSCvariant& v) {
+        alignmentH_ = static_cast<unsigned char>(v.getLong());
+        looksChanged();
+      },
+      [this] { return WSCvariant(static_cast<long>(alignmentH_)); });
+  defineProperty(
+      "emboss", PT_UCHAR,
+      [this](const WSCvariant& v) {
+        emboss_ = v.getLong() ? 1 : 0;
+        looksChanged();
+      },
+      [this] { return WSCvariant(static_cast<long>(emboss_)); });
+  defineProperty(
+      "maxLength", PT_USHORT, [this](const WSCvariant& v) { maxLength_ = static_cast<unsigned short>(v.getLong()); },
+      [this] { return WSCvariant(static_cast<long>(maxLength_)); });
+}
+
+void WSCvlabel::loadPixmap() {
+  auto* widget = static_cast<WSQlabelWidget*>(nativeWidget());
+  if (widget) widget->setPixmap(pixmapPath_.empty() ? QPixmap() : WSQloadImage(pixmapPath_.c_str()));
+}
+
+void WSCvlabel::contentChanged() { looksChanged(); }

@@ -1,0 +1,95 @@
+// The editor's byte model: line index after appends and splices, and
+// copy-on-write sharing with readers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "textmodel.h"
+
+namespace {
+
+std::vector<size_t> starts(const TextModel& m) {
+  std::vector<size_t> s;
+  for (size_t i = 0; i < m.lineCount(); ++i) s.push_back(m.lineStart(i));
+  return s;
+}
+
+// The line starts a text really has.
+std::vector<size_t> expectedStarts(const std::string& text) {
+  std::vector<size_t> s{0};
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') s.push_back(i + 1);
+  return s;
+}
+
+struct SpliceCase {
+  const char* name;
+  const char* before;
+  size_t offset, removed;
+  const char* added;
+};
+
+class TextModelSplice : public ::testing::TestWithParam<SpliceCase> {};
+
+TEST_P(TextModelSplice, KeepsBytesAndLineStartsExact) {
+  const SpliceCase& c = GetParam();
+  TextModel m;
+  m.assign(std::string(c.before));
+  m.splice(c.offset, c.removed, c.added, std::strlen(c.added));
+  std::string want = c.before;
+  want.replace(c.offset, c.removed, c.added);
+  EXPECT_EQ(m.text(), want);
+  EXPECT_EQ(starts(m), expectedStarts(want));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextModelSplice,
+    ::testing::Values(SpliceCase{"TypeInLine", "ab\ncd\nef", 4, 0, "X"},
+                      SpliceCase{"JoinLines", "ab\ncd\nef", 2, 1, ""},
+                      SpliceCase{"SplitLine", "abcd\nef", 2, 0, "\n"},
+                      SpliceCase{"ReplaceAcrossLines", "a\nb\nc\nd", 1, 4, "\nX\nY\nZ\n"},
+                      SpliceCase{"DeleteAll", "a\nb\n", 0, 4, ""},
+                      SpliceCase{"AppendAtEnd", "a\n", 2, 0, "b\nc"},
+                      SpliceCase{"InsertAtStart", "x\ny", 0, 0, "\n\n"},
+                      SpliceCase{"DoubleByteKeptAround", "\x83\x41\n\xfa\x4a", 2, 1, "Q"}),
+    [](const ::testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
+
+TEST(TextModel, AppendsIndexNewLines) {
+  TextModel m;
+  m.append("ab", 2);
+  m.append("\ncd\n", 4);
+  m.append("e", 1);
+  EXPECT_EQ(m.text(), "ab\ncd\ne");
+  EXPECT_EQ(starts(m), (std::vector<size_t>{0, 3, 6}));
+  EXPECT_EQ(m.lineOf(0), 0u);
+  EXPECT_EQ(m.lineOf(3), 1u);
+  EXPECT_EQ(m.lineOf(7), 2u);
+  EXPECT_EQ(m.lineEnd(0), 2u);
+  EXPECT_EQ(m.lineEnd(2), 7u);
+}
+
+TEST(TextModel, AReaderKeepsItsTextWhileTheModelChanges) {
+  TextModel m;
+  m.assign(std::string("hello"));
+  auto seen = m.bytes();
+  m.append(" world", 6);
+  m.splice(0, 1, "J", 1);
+  EXPECT_EQ(*seen, "hello");
+  EXPECT_EQ(m.text(), "Jello world");
+}
+
+TEST(TextModel, AdoptedSharedTextIsNotChangedUnderItsOwner) {
+  auto shared = std::make_shared<std::string>("abc");
+  std::shared_ptr<const std::string> owner = shared;
+  shared.reset();
+  TextModel m;
+  m.assign(owner);
+  m.append("d", 1);
+  EXPECT_EQ(*owner, "abc");
+  EXPECT_EQ(m.text(), "abcd");
+}
+
+}  // namespace

@@ -256,8 +256,10 @@ void WSCbase::parentResized(int width, int height) {
 }
 
 void WSCbase::defineCommonProperties() {
+  // A set that changes nothing redraws nothing.
   auto text = [](std::string& field, WSCbase* self) {
     return [&field, self](const WSCvariant& v) {
+      if (field == v.getString()) return;
       field = v.getString();
       self->looksChanged();
     };
@@ -265,7 +267,9 @@ void WSCbase::defineCommonProperties() {
   auto readText = [](const std::string& field) { return [&field] { return WSCvariant(field); }; };
   auto number = [](auto& field, WSCbase* self, void (WSCbase::*after)()) {
     return [&field, self, after](const WSCvariant& v) {
-      field = static_cast<std::remove_reference_t<decltype(field)>>(v.getLong());
+      const auto value = static_cast<std::remove_reference_t<decltype(field)>>(v.getLong());
+      if (value == field) return;
+      field = value;
       (self->*after)();
     };
   };

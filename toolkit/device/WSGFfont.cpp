@@ -48,10 +48,17 @@ QString matchFamily(const QString& face, bool fixedPitch) {
 
 }  // namespace
 
+// Fonts already matched, by number; a new table clears them.
+static std::map<int, QFont>& fontCache() {
+  static auto* cache = new std::map<int, QFont>;
+  return *cache;
+}
+
 long WSGFloadFontData(const char* const* lines) {
   if (!lines) return 0;
   long n = 0;
   for (; lines[n]; ++n) fontTable()[static_cast<int>(n)] = lines[n];
+  fontCache().clear();
   return n;
 }
 
@@ -63,6 +70,8 @@ const char* WSGFfontDescription(int n) {
 }
 
 QFont WSQfont(int n) {
+  auto cached = fontCache().find(n);
+  if (cached != fontCache().end()) return cached->second;
   // Thirteen numbers, then the face, which may hold blanks and commas.
   const char* p = WSGFfontDescription(n);
   long fields[13] = {};
@@ -82,6 +91,7 @@ QFont WSQfont(int n) {
   font.setUnderline(fields[6] != 0);
   font.setStrikeOut(fields[7] != 0);
   font.setFixedPitch(fixedPitch);
+  fontCache()[n] = font;
   return font;
 }
 

@@ -27,12 +27,38 @@ class TextFieldView : public QPlainTextEdit {
     setUndoRedoEnabled(true);
   }
 
-  bool syncing = false;
+  bool syncing = false;  // the view is being brought up to date, or edited by the field
+
+ private:
+  // Input that reads or changes the view's text, which must be current first.
+  static bool actsOnText(QEvent::Type type) {
+    switch (type) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::DragEnter:
+      case QEvent::Drop:
+      case QEvent::ContextMenu:
+      case QEvent::FocusIn:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ public:
 
  protected:
   bool event(QEvent* e) override {
-    field_->syncView();
+    if (actsOnText(e->type())) field_->syncView();
     return QPlainTextEdit::event(e);
+  }
+
+  bool viewportEvent(QEvent* e) override {
+    if (actsOnText(e->type())) field_->syncView();
+    return QPlainTextEdit::viewportEvent(e);
   }
 
   void keyPressEvent(QKeyEvent* e) override {
@@ -157,13 +183,10 @@ void WSCtextField::setText(const WSCvariant& value) {
 
 long WSCtextField::addString(const char* text, long) {
   if (!text || !*text) return 0;
-  const bool wasSynced = !view_stale_;
-  if (wasSynced || !append_only_) {
-    // From a view that showed everything, an append only adds at the end.
-    if (wasSynced) {
-      append_only_ = true;
-      synced_size_ = model_->size();
-    }
+  if (!view_stale_) {
+    // The view shows everything so far: it need only take the new end.
+    append_only_ = true;
+    synced_size_ = model_->size();
   }
   model_->append(text, std::strlen(text));
   textChanged();
@@ -179,9 +202,30 @@ void WSCtextField::textChanged() {
   execProcedure(WSEV_VALUE_CH);
 }
 
+void WSCtextField::redrawLines() {
+  QTextDocument* doc = view_->document();
+  const std::string& bytes = model_->text();
+  view_->syncing = true;
+  for (size_t line : redraw_lines_) {
+    if (line >= model_->lineCount()) continue;
+    const size_t start = model_->lineStart(line);
+    QTextCursor cursor(doc->findBlockByNumber(static_cast<int>(line)));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(sjis::decode(bytes.data() + start, model_->lineEnd(line) - start));
+  }
+  view_->syncing = false;
+  redraw_lines_.clear();
+}
+
 void WSCtextField::syncView() {
+  // Never from inside a change of the view: the posted sync comes later.
+  if (view_->syncing || editing_) return;
   sync_posted_ = false;
-  if (!view_stale_) return;
+  if (!view_stale_) {
+    if (!redraw_lines_.empty()) redrawLines();
+    return;
+  }
+  redraw_lines_.clear();
   view_stale_ = false;
   view_->syncing = true;
   QTextDocument* doc = view_->document();
@@ -197,6 +241,9 @@ void WSCtextField::syncView() {
     doc->setUndoRedoEnabled(true);
   } else {
     const int hbar = static_cast<int>(hbar_value_);
+    // Let go of the old view text before the new one is built: a large
+    // document is then never held twice.
+    doc->clear();
     view_->setPlainText(sjis::decode(bytes.data(), bytes.size()));
     view_->horizontalScrollBar()->setValue(hbar);
   }
@@ -205,10 +252,17 @@ void WSCtextField::syncView() {
 }
 
 void WSCtextField::viewEdited(int position, int removed, int added) {
+  editing_ = true;
+  const bool changed = applyEdit(position, removed, added);
+  editing_ = false;
+  if (changed) execProcedure(WSEV_VALUE_CH);
+}
+
+bool WSCtextField::applyEdit(int position, int removed, int added) {
   QTextDocument* doc = view_->document();
   const std::string& bytes = model_->text();
   const QTextBlock block = doc->findBlock(position);
-  if (!block.isValid() || static_cast<size_t>(block.blockNumber()) >= model_->lineCount()) return;
+  if (!block.isValid() || static_cast<size_t>(block.blockNumber()) >= model_->lineCount()) return false;
   const size_t line = static_cast<size_t>(block.blockNumber());
   const size_t lineStart = model_->lineStart(line);
   size_t from = lineStart + sjis::advance(bytes.data() + lineStart, model_->lineEnd(line) - lineStart,
@@ -224,7 +278,7 @@ void WSCtextField::viewEdited(int position, int removed, int added) {
   while (tail < before.size() - head && tail < now.size() - head &&
          before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
     ++tail;
-  if (head == before.size() && head == now.size()) return;  // formatting only
+  if (head == before.size() && head == now.size()) return false;  // formatting only
   from += sjis::advance(bytes.data() + from, to - from, static_cast<size_t>(head));
   to = from + sjis::advance(bytes.data() + from, to - from, static_cast<size_t>(before.size() - head - tail));
   const QStringView inserted = QStringView(now).mid(head, now.size() - head - tail);
@@ -239,5 +293,15 @@ void WSCtextField::viewEdited(int position, int removed, int added) {
     QTimer::singleShot(0, view_, [this] { syncView(); });
   }
   model_->splice(from, to - from, encoded.data(), encoded.size());
-  execProcedure(WSEV_VALUE_CH);
+  // Bytes typed next to a byte that formed no character may join it into
+  // one: show such lines as their bytes now read.
+  const std::string& now_bytes = model_->text();
+  const size_t last = model_->lineOf(from + encoded.size());
+  for (size_t line = model_->lineOf(from); line <= last; ++line) {
+    const size_t start = model_->lineStart(line);
+    const QString shown = doc->findBlockByNumber(static_cast<int>(line)).text();
+    if (shown != sjis::decode(now_bytes.data() + start, model_->lineEnd(line) - start)) redraw_lines_.push_back(line);
+  }
+  if (!redraw_lines_.empty()) QTimer::singleShot(0, view_, [this] { syncView(); });
+  return true;
 }

@@ -2,6 +2,7 @@
 // user typed, in the default encoding (Shift_JIS); lines are split by LF.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "WSCbase.h"
 
@@ -31,6 +32,8 @@ class WSCtextField : public WSCbase {
  private:
   void setText(const WSCvariant& value);
   void textChanged();  // view to be refreshed, procedures run
+  void redrawLines();
+  bool applyEdit(int position, int removed, int added);  // the model follows a user edit; false: no change  // show the lines in redraw_lines_ as their bytes read
 
   std::unique_ptr<TextModel> model_;
   TextFieldView* view_ = nullptr;
@@ -41,4 +44,6 @@ class WSCtextField : public WSCbase {
   bool append_only_ = false;   // since the last sync, only appends
   size_t synced_size_ = 0;     // bytes the view shows, when append_only_
   bool sync_posted_ = false;
+  bool editing_ = false;  // inside a user edit of the view
+  std::vector<size_t> redraw_lines_;  // lines the view shows otherwise than their bytes read
 };

@@ -120,7 +120,9 @@ void WSCvlabel::defineLabelProperties() {
   defineProperty(
       "emboss", PT_UCHAR,
       [this](const WSCvariant& v) {
-        emboss_ = v.getLong() ? 1 : 0;
+        const unsigned char emboss = v.getLong() ? 1 : 0;
+        if (emboss == emboss_) return;
+        emboss_ = emboss;
         looksChanged();
       },
       [this] { return WSCvariant(static_cast<long>(emboss_)); });

@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# A user session with the real program on a virtual X screen, driven only by
+# keyboard and mouse: open a Shift_JIS file, replace, save as, decline to
+# quit with unsaved text, then quit. Usage: run_e2e.sh path/to/velquist
+set -uo pipefail
+
+VELQUIST=$(realpath "${1:?usage: run_e2e.sh path/to/velquist}")
+[ -x "$VELQUIST" ] || { echo "FAIL: $VELQUIST is not an executable"; exit 1; }
+for tool in Xvfb xdotool import convert xdpyinfo cmp; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps test)"; exit 1; }
+done
+
+WORK=$(mktemp -d /tmp/velquist-e2e-XXXXXX)
+XVFB_PID=
+APP_PID=
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+step() { echo "--- $*"; }
+fail() {
+  echo "FAIL: $*"
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    import -window root "$WORK/failure.png" 2>/dev/null &&
+      cp "$WORK/failure.png" "${TMPDIR:-/tmp}/velquist-e2e-failure.png" &&
+      echo "screen at failure: ${TMPDIR:-/tmp}/velquist-e2e-failure.png"
+  fi
+  echo "program output:"; sed 's/^/  /' "$WORK/app.log" 2>/dev/null
+  exit 1
+}
+pause() { sleep "${1:-0.4}"; }
+
+# --- a free display
+for n in $(seq 91 119); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
+done
+[ -n "$XVFB_PID" ] || fail "no free display for Xvfb in :91..:119"
+step "Xvfb on $DISPLAY"
+
+# --- the files: Shift_JIS, CR LF (ア = \203\101, こんにちは = \202\261\202\361\202\311\202\277\202\315)
+printf '\203\101abc\r\nabc abc\r\n\202\261\202\361\202\311\202\277\202\315abc\202\261\r\nno match here\r\n' >"$WORK/input.txt"
+printf '\203\101XY\r\nXY XY\r\n\202\261\202\361\202\311\202\277\202\315XY\202\261\r\nno match here\r\n' >"$WORK/expected.txt"
+SAVED="$WORK/saved.txt"
+
+# --- helpers (window geometry: client area at 180,100, 640x480)
+WX=180 WY=100
+click_at() { xdotool mousemove --sync $((WX + $1)) $((WY + $2)) click 1; }
+visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+wait_window() {  # title [seconds]
+  local id
+  for _ in $(seq $((${2:-15} * 10))); do
+    id=$(visible "$1")
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$APP_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {  # title [seconds]
+  for _ in $(seq $((${2:-15} * 10))); do
+    [ -z "$(visible "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Opens the File menu (Alt+F first, a click on it on later tries) and
+# chooses an item by its key.
+file_menu() {  # key try
+  if [ "${2:-1}" = 1 ]; then xdotool key alt+f; else xdotool key Escape; pause 0.2; click_at 30 10; fi
+  pause 0.5
+  xdotool key "$1"
+  pause 0.5
+}
+focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null; pause 0.2; }
+screen_not_blank() {  # png
+  local sd colours
+  sd=$(convert "$1" -crop 640x480+$WX+$WY +repage -format '%[fx:standard_deviation]' info:) || return 1
+  colours=$(convert "$1" -crop 640x480+$WX+$WY +repage -format '%k' info:) || return 1
+  echo "    $1: standard deviation $sd, $colours colours"
+  awk -v s="$sd" -v c="$colours" 'BEGIN { exit !(s > 0.01 && c > 8) }'
+}
+
+# --- start the program
+step "start $VELQUIST"
+(cd "$WORK" && exec env -u QT_QPA_PLATFORM HOME="$WORK" XDG_RUNTIME_DIR="$WORK" "$VELQUIST") >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+MAIN=$(wait_window "Velquist" 20) || fail "the main window \"Velquist\" did not appear"
+pause 1
+focus_main
+
+# --- Open
+step "open $WORK/input.txt"
+opened=
+for try in 1 2 3; do
+  click_at 300 200  # the editor: the main window has the keyboard
+  pause 0.3
+  file_menu o "$try"
+  if wait_window "ファイルを開く" 5 >/dev/null; then opened=1; break; fi
+  echo "    the open dialog did not appear (try $try)"
+done
+[ -n "$opened" ] || fail "Alt+F, O did not open the dialog \"ファイルを開く\""
+pause 0.5
+xdotool type --delay 20 "$WORK/input.txt"
+pause 0.3
+xdotool key Return
+wait_gone "ファイルを開く" 10 || fail "the open dialog stayed after Return"
+wait_window "Velquist - input.txt" 10 >/dev/null || fail "the title did not become \"Velquist - input.txt\" after the open"
+pause 0.5
+
+# --- the two strings
+step "search abc, replace with XY"
+click_at $((122 + 190)) $((422 + 10)); pause 0.4
+xdotool key ctrl+a; xdotool type --delay 30 "abc"; pause 0.3
+click_at $((122 + 190)) $((445 + 10)); pause 0.4
+xdotool key ctrl+a; xdotool type --delay 30 "XY"; pause 0.4
+
+# --- Replace
+step "press the replace button"
+shown=
+for try in 1 2 3; do
+  click_at $((515 + 55)) $((440 + 12))
+  if RESULT=$(wait_window "処理結果" 5); then shown=1; break; fi
+  echo "    no result dialog yet (try $try)"
+  pause 0.5
+done
+[ -n "$shown" ] || fail "the replace button showed no \"処理結果\" dialog"
+pause 0.5
+import -window root "$WORK/shot1.png" || fail "cannot take a screenshot"
+screen_not_blank "$WORK/shot1.png" || fail "the main window area is blank with the result dialog shown"
+eval "$(xdotool getwindowgeometry --shell "$RESULT")"
+step "result dialog at $X,$Y ${WIDTH}x$HEIGHT"
+cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
+# Centred on the main window (or the screen), give or take a title bar.
+if ! { [ $((cx - (WX + 320))) -ge -40 ] && [ $((cx - (WX + 320))) -le 40 ] &&
+       [ $((cy - (WY + 240))) -ge -40 ] && [ $((cy - (WY + 240))) -le 40 ]; } &&
+   ! { [ $((cx - 640)) -ge -40 ] && [ $((cx - 640)) -le 40 ] && [ $((cy - 512)) -ge -40 ] && [ $((cy - 512)) -le 40 ]; }; then
+  fail "the result dialog is not centred (centre $cx,$cy)"
+fi
+xdotool mousemove --sync "$cx" "$cy"; pause 0.2
+xdotool key Return
+if ! wait_gone "処理結果" 3; then
+  xdotool key Escape
+  wait_gone "処理結果" 5 || fail "the result dialog did not close on Return or Escape"
+fi
+pause 0.5
+
+# --- Save As
+step "save as $SAVED"
+shown=
+for try in 1 2 3; do
+  click_at 300 200; pause 0.3
+  file_menu a "$try"
+  if wait_window "名前を付けて保存" 5 >/dev/null; then shown=1; break; fi
+  echo "    the save dialog did not appear (try $try)"
+done
+[ -n "$shown" ] || fail "Alt+F, A did not open the dialog \"名前を付けて保存\""
+pause 0.5
+xdotool type --delay 20 "$SAVED"
+pause 0.3
+xdotool key Return
+wait_gone "名前を付けて保存" 10 || fail "the save dialog stayed after Return"
+wait_window "Velquist - saved.txt" 10 >/dev/null || fail "the title did not become \"Velquist - saved.txt\" after the save"
+[ -f "$SAVED" ] || fail "no file at $SAVED after the save"
+cmp "$WORK/expected.txt" "$SAVED" || {
+  echo "expected:"; od -c "$WORK/expected.txt" | head -20
+  echo "saved:"; od -c "$SAVED" | head -20
+  fail "the saved bytes differ from the input with abc replaced by XY"
+}
+step "saved bytes are right"
+
+# --- one more edit, then decline to quit
+step "edit, then Exit and answer いいえ"
+click_at 300 250; pause 0.4
+xdotool key End; xdotool type --delay 30 "z"; pause 0.5
+asked=
+for try in 1 2 3; do
+  click_at 300 250; pause 0.3
+  file_menu x "$try"
+  if wait_window "確認" 5 >/dev/null; then asked=1; break; fi
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended on Exit with unsaved text, without asking"
+  echo "    no question yet (try $try)"
+done
+[ -n "$asked" ] || fail "Exit with unsaved text did not ask \"確認\""
+pause 0.4
+xdotool key Escape
+wait_gone "確認" 5 || fail "the question did not close on Escape"
+pause 1
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended although いいえ was chosen"
+[ -n "$(visible "Velquist - saved.txt")" ] || fail "the main window is gone after いいえ"
+import -window root "$WORK/shot2.png" || fail "cannot take a screenshot"
+screen_not_blank "$WORK/shot2.png" || fail "the main window area is blank after いいえ"
+cmp -s "$WORK/expected.txt" "$SAVED" || fail "the saved file changed without a save"
+
+# --- quit
+step "Exit and answer はい"
+asked=
+for try in 1 2 3; do
+  click_at 300 250; pause 0.3
+  file_menu x "$try"
+  if wait_window "確認" 5 >/dev/null; then asked=1; break; fi
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended on Exit with unsaved text, without asking"
+done
+[ -n "$asked" ] || fail "the second Exit did not ask \"確認\""
+pause 0.4
+xdotool key Return
+status=
+for _ in $(seq 100); do
+  if ! kill -0 "$APP_PID" 2>/dev/null; then
+    wait "$APP_PID"; status=$?; break
+  fi
+  sleep 0.1
+done
+[ -n "$status" ] || fail "the program still runs 10 s after はい"
+APP_PID=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+cmp -s "$WORK/expected.txt" "$SAVED" || fail "quitting without saving changed the saved file"
+step "PASS"
+exit 0

@@ -1,0 +1,271 @@
+// Open, Save, Save As and New through the real dialogs: bytes on disk, the
+// title, the document state and the path, failures that change nothing, and
+// the prompt before unsaved text is discarded.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <string>
+
+#include "apphelpers.h"
+
+namespace apptest {
+namespace {
+
+std::string lfText(std::string bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) out += bytes[i];
+  return out;
+}
+
+class AppFiles : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_TRUE(dir_.isValid());
+  }
+  QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+  std::string sjPath(const char* name) const { return sjis(path(name).toUtf8().constData()); }
+  std::string titleFor(const char* name) const { return sjis((std::string(u8"Velquist - ") + name).c_str()); }
+
+  void openFile(const char* name) {
+    answerFileDialog(path(name));
+    newpull_000->execProcedureByName("open1");
+  }
+  void saveAs(const char* name) {
+    answerFileDialog(path(name));
+    newpull_000->execProcedureByName("save2");
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(AppFiles, SaveAsWritesCrLfAndNamesTheWindow) {
+  typeIntoEditor("a");
+  QTest::keyClick(editorView(), Qt::Key_Return);
+  typeIntoEditor("b");
+  QTest::keyClick(editorView(), Qt::Key_Return);
+  ASSERT_EQ(text_update, 3);
+  saveAs("memo.txt");
+  EXPECT_EQ(readBytes(path("memo.txt")), "a\r\nb\r\n");
+  EXPECT_EQ(titleBytes(), titleFor("memo.txt"));
+  EXPECT_EQ(WSQwidget(newwin000)->windowTitle(), QStringLiteral("Velquist - memo.txt"));
+  EXPECT_EQ(text_update, 0);
+  EXPECT_EQ(std::string(full_path.getString()), sjPath("memo.txt"));
+  EXPECT_TRUE(wasAnswered(0, newfile_001));
+}
+
+TEST_F(AppFiles, SaveButtonOfANewDocumentAsksForAName) {
+  typeIntoEditor("x");
+  answerFileDialog(path("tool.txt"));
+  QTest::mouseClick(WSQwidget(newvfbt_002), Qt::LeftButton);
+  EXPECT_EQ(readBytes(path("tool.txt")), "x");
+  EXPECT_EQ(text_update, 0);
+  EXPECT_EQ(titleBytes(), titleFor("tool.txt"));
+}
+
+struct FileCase {
+  const char* name;
+  std::string bytes;
+};
+class AppOpen : public AppFiles, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(AppOpen, EditorHoldsLfTextAndResaveGivesTheSameBytes) {
+  const FileCase& c = GetParam();
+  ASSERT_TRUE(writeBytes(path("in.txt"), c.bytes));
+  openFile("in.txt");
+  EXPECT_EQ(editorBytes(), lfText(c.bytes));
+  EXPECT_EQ(text_update, 0);
+  EXPECT_EQ(titleBytes(), titleFor("in.txt"));
+  EXPECT_EQ(std::string(full_path.getString()), sjPath("in.txt"));
+  const std::string held = editorBytes();
+  QCoreApplication::processEvents();  // the view catches up before the next event
+  EXPECT_EQ(editorView()->toPlainText(), sjis::decode(held.data(), held.size()));
+  // Inputs usable after any Open; the button needs text and both strings.
+  EXPECT_EQ(longOf(newvlab_000, _WSNemboss()), 0);
+  EXPECT_EQ(longOf(newvifi_000, _WSNdet()), 1);
+  EXPECT_EQ(longOf(newvifi_001, _WSNdet()), 1);
+  EXPECT_EQ(longOf(newvbtn_000, _WSNdet()), 0);
+  saveAs("out.txt");
+  EXPECT_TRUE(readBytes(path("out.txt")) == c.bytes) << "re-saved bytes differ";
+}
+
+std::string longLineAcross255() {
+  std::string s(254, 'x');
+  s += "\x83\x41";  // its lead byte is the 255th byte
+  s += "tail\r\n";
+  for (int i = 0; i < 300; ++i) s += (i % 2) ? "\x93\xFA" : "a";  // a line of many pieces
+  s += "\r\n";
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AppOpen,
+    ::testing::Values(FileCase{"JapaneseCrLf", sjis(u8"日本語のテキスト\r\n二行目\r\n")},
+                      FileCase{"InvalidBytes", std::string("a\x81\r\n\x80\xFD\xFF\xA0z\r\n") + "\xFA\x4A\r\n"},
+                      FileCase{"LoneCr", "a\rb\r\n\r\r\n"},
+                      FileCase{"DoubleByteAcross255", longLineAcross255()},
+                      FileCase{"NoFinalLf", sjis(u8"最後の行\r\nend")},
+                      FileCase{"Empty", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A document opened from a.txt, unchanged.
+class AppOpened : public AppFiles {
+ protected:
+  void SetUp() override {
+    AppFiles::SetUp();
+    ASSERT_TRUE(writeBytes(path("a.txt"), "hello\r\n"));
+    openFile("a.txt");
+    ASSERT_EQ(editorBytes(), "hello\n");
+    answers().answered.clear();
+  }
+  void expectUnchanged() {
+    EXPECT_EQ(editorBytes(), "hello\n");
+    EXPECT_EQ(text_update, 0);
+    EXPECT_EQ(std::string(full_path.getString()), sjPath("a.txt"));
+    EXPECT_EQ(titleBytes(), titleFor("a.txt"));
+  }
+};
+
+TEST_F(AppOpened, FileWithANulByteIsRefused) {
+  ASSERT_TRUE(writeBytes(path("nul.txt"), std::string("ab\0cd\r\n", 7)));
+  answerFileDialog(path("nul.txt"));
+  answerNext(u8"閉じる");
+  newpull_000->execProcedureByName("open1");
+  ASSERT_EQ(answeredDialogs().size(), 2u);
+  EXPECT_TRUE(wasAnswered(1, newmess_003));
+  EXPECT_TRUE(answeredDialogs()[1].shows(u8"ファイルの読み込みに失敗しました！"));
+  expectUnchanged();
+}
+
+TEST_F(AppOpened, FolderInPlaceOfTheChosenFileIsRefused) {
+  // The chosen file turns into a folder before it is read.
+  ASSERT_TRUE(writeBytes(path("gone.txt"), "x"));
+  answerFileDialog(path("gone.txt"), [this] {
+    QFile::remove(path("gone.txt"));
+    QDir().mkdir(path("gone.txt"));
+  });
+  answerNext(u8"閉じる");
+  newpull_000->execProcedureByName("open1");
+  ASSERT_EQ(answeredDialogs().size(), 2u);
+  EXPECT_TRUE(answeredDialogs()[1].shows(u8"ファイルの読み込みに失敗しました！"));
+  expectUnchanged();
+}
+
+TEST_F(AppOpened, SaveOnAFullDiskReportsAndStaysEdited) {
+  full_path = "/dev/full";
+  text_update = 1;
+  answerNext(u8"閉じる");
+  newpull_000->execProcedureByName("save1");
+  ASSERT_EQ(answeredDialogs().size(), 1u);
+  EXPECT_TRUE(wasAnswered(0, newmess_002));
+  EXPECT_TRUE(answeredDialogs()[0].shows(u8"ファイルの保存に失敗しました！"));
+  EXPECT_EQ(text_update, 1);
+  EXPECT_EQ(titleBytes(), titleFor("a.txt"));
+}
+
+TEST_F(AppOpened, FailedSaveAsKeepsEveryFileAsItWas) {
+  cursorToStart(editorView());
+  typeIntoEditor("X");
+  ASSERT_EQ(text_update, 1);
+  QDir().mkdir(path("sub"));
+  // The folder vanishes between choosing the name and writing.
+  answerFileDialog(path("sub/new.txt"), [this] { QDir(path("sub")).removeRecursively(); });
+  answerNext(u8"閉じる");
+  newpull_000->execProcedureByName("save2");
+  ASSERT_EQ(answeredDialogs().size(), 2u);
+  EXPECT_TRUE(wasAnswered(1, newmess_002));
+  EXPECT_EQ(readBytes(path("a.txt")), "hello\r\n");
+  EXPECT_FALSE(QFileInfo::exists(path("sub/new.txt")));
+  EXPECT_EQ(text_update, 1);
+  EXPECT_EQ(titleBytes(), titleFor("a.txt"));
+  EXPECT_EQ(std::string(full_path.getString()), sjPath("sub/new.txt"));
+  // Save now writes to the chosen name, fails again, and a.txt stays.
+  answerNext(u8"閉じる");
+  newpull_000->execProcedureByName("save1");
+  EXPECT_TRUE(wasAnswered(2, newmess_002));
+  EXPECT_EQ(readBytes(path("a.txt")), "hello\r\n");
+  EXPECT_EQ(editorBytes(), "Xhello\n");
+  EXPECT_EQ(text_update, 1);
+}
+
+// ---- the prompt before unsaved text is discarded ---------------------------------
+
+enum Reply { Yes, No, Cancel, CloseBox };
+struct PromptCase {
+  int state;  // 1: a.txt opened and edited; 3: new text typed
+  bool open;  // Open, else New
+  Reply reply;
+};
+class AppPrompt : public AppFiles, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(AppPrompt, AnswersDecideWhatHappens) {
+  const PromptCase& c = GetParam();
+  ASSERT_TRUE(writeBytes(path("a.txt"), "orig\r\n"));
+  ASSERT_TRUE(writeBytes(path("b.txt"), "bee\r\n"));
+  if (c.state == 1) {
+    openFile("a.txt");
+    cursorToStart(editorView());
+  }
+  typeIntoEditor("Z");
+  ASSERT_EQ(text_update, c.state);
+  const std::string text = editorBytes();
+  const std::string title = titleBytes();
+  answers().answered.clear();
+
+  switch (c.reply) {
+    case Yes: answerNext(u8"はい"); break;
+    case No: answerNext(u8"いいえ"); break;
+    case Cancel: answerNext(u8"キャンセル"); break;
+    case CloseBox: answerCloseBox(); break;
+  }
+  const bool goesOn = c.reply == Yes || c.reply == No;
+  if (c.reply == Yes && c.state == 3) answerFileDialog(path("saved.txt"));
+  if (goesOn && c.open) answerFileDialog(path("b.txt"));
+  newpull_000->execProcedureByName(c.open ? "open1" : "new1");
+
+  ASSERT_FALSE(answeredDialogs().empty());
+  EXPECT_TRUE(wasAnswered(0, c.state == 1 ? newmess_000 : newmess_001));
+  // What was saved.
+  EXPECT_EQ(readBytes(path("a.txt")), c.state == 1 && c.reply == Yes ? "Zorig\r\n" : "orig\r\n");
+  EXPECT_EQ(readBytes(path("saved.txt")), c.state == 3 && c.reply == Yes ? "Z" : "<missing>");
+  // What the window holds now.
+  if (!goesOn) {
+    EXPECT_EQ(editorBytes(), text);
+    EXPECT_EQ(text_update, c.state);
+    EXPECT_EQ(titleBytes(), title);
+  } else if (c.open) {
+    EXPECT_EQ(editorBytes(), "bee\n");
+    EXPECT_EQ(text_update, 0);
+    EXPECT_EQ(titleBytes(), titleFor("b.txt"));
+    EXPECT_EQ(std::string(full_path.getString()), sjPath("b.txt"));
+  } else {
+    EXPECT_EQ(editorBytes(), "");
+    EXPECT_EQ(text_update, 2);
+    EXPECT_EQ(titleBytes(), "Velquist");
+    EXPECT_EQ(longOf(newvlab_000, _WSNemboss()), 1);
+    EXPECT_EQ(longOf(newvifi_000, _WSNdet()), 0);
+    EXPECT_EQ(stringOf(newvifi_001, _WSNbackColor()), "#c8c8c8");
+    EXPECT_EQ(longOf(newvbtn_000, _WSNdet()), 0);
+  }
+}
+
+std::vector<PromptCase> allPromptCases() {
+  std::vector<PromptCase> cases;
+  for (int state : {1, 3})
+    for (bool open : {false, true})
+      for (Reply r : {Yes, No, Cancel, CloseBox}) cases.push_back({state, open, r});
+  return cases;
+}
+
+std::string promptCaseName(const ::testing::TestParamInfo<PromptCase>& info) {
+  static const char* replies[] = {"Yes", "No", "Cancel", "CloseBox"};
+  return std::string(info.param.open ? "Open" : "New") + "_state" + std::to_string(info.param.state) + "_" +
+         replies[info.param.reply];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppPrompt, ::testing::ValuesIn(allPromptCases()), promptCaseName);
+
+}  // namespace
+}  // namespace apptest

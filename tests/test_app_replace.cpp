@@ -1,0 +1,169 @@
+// The replace command through the real window: texts in the editor and the
+// two fields, the button pressed, the count dialog answered; and the editor
+// keeping the exact bytes of text the user did not touch.
+
+#include <QPlainTextEdit>
+#include <cstring>
+#include <string>
+
+#include "apphelpers.h"
+
+namespace apptest {
+namespace {
+
+std::string countMessage(int n) { return sjis((u8"置換件数は、" + std::to_string(n) + u8"件です！").c_str()); }
+
+// An independent reference: left to right, no overlap, inserted text never rescanned.
+std::string replaceReference(const std::string& text, const std::string& search, const std::string& replacement,
+                             int* count) {
+  std::string out;
+  *count = 0;
+  size_t from = 0;
+  for (size_t at; (at = text.find(search, from)) != std::string::npos; from = at + search.size()) {
+    out.append(text, from, at - from);
+    out += replacement;
+    ++*count;
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+struct ReplaceCase {
+  const char* name;
+  std::string text, search, replacement, expected;
+  int count;
+};
+
+class AppReplace : public AppTest, public ::testing::WithParamInterface<ReplaceCase> {
+ protected:
+  // Text first (the fields become usable), then the two strings.
+  void fill(const std::string& text, const std::string& search, const std::string& replacement) {
+    newtext_000->setProperty(_WSNlabelString(), WSCvariant(text));
+    newvifi_000->setProperty(_WSNlabelString(), WSCvariant(search));
+    newvifi_001->setProperty(_WSNlabelString(), WSCvariant(replacement));
+  }
+};
+
+TEST_P(AppReplace, ReplacesEveryOccurrenceAndReportsTheCount) {
+  const ReplaceCase& c = GetParam();
+  fill(c.text, c.search, c.replacement);
+  ASSERT_EQ(longOf(newvbtn_000, _WSNdet()), 1);
+  answerNext(u8"閉じる");
+  pressReplace();
+  EXPECT_EQ(editorBytes(), c.expected);
+  EXPECT_EQ(textOf(newmess_004), countMessage(c.count));
+  ASSERT_EQ(answeredDialogs().size(), 1u);
+  EXPECT_TRUE(wasAnswered(0, newmess_004));
+  EXPECT_TRUE(answeredDialogs()[0].shows((u8"置換件数は、" + std::to_string(c.count) + u8"件です！").c_str()));
+  // The view shows the result too.
+  EXPECT_EQ(editorView()->toPlainText(), sjis::decode(c.expected.data(), c.expected.size()));
+}
+
+const std::string kA = "\x83\x41";  // katakana a
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppReplace,
+    ::testing::Values(ReplaceCase{"InsertedTextNotRescanned", "aaa", "a", "aa", "aaaaaa", 3},
+                      ReplaceCase{"Adjacent", "abab", "ab", "x", "xx", 2},
+                      ReplaceCase{"OverlapOdd", "aaa", "aa", "b", "ba", 1},
+                      ReplaceCase{"OverlapEven", "aaaa", "aa", "b", "bb", 2},
+                      ReplaceCase{"AtStartAndEnd", "abxab", "ab", "c", "cxc", 2},
+                      ReplaceCase{"TextIsTheSearch", "abc", "abc", "xyz", "xyz", 1},
+                      ReplaceCase{"SearchLongerThanText", "ab", "abc", "x", "ab", 0},
+                      ReplaceCase{"TwoLines", "ab\nxab", "ab", "c", "c\nxc", 2},
+                      ReplaceCase{"TrailByteOfDoubleByte", kA, "A", "B", "\x83\x42", 1},
+                      ReplaceCase{"AcrossCharacters", kA + "B", "AB", "X", "\x83\x58", 1},
+                      ReplaceCase{"Japanese", sjis(u8"日本の日本語"), sjis(u8"日本"), sjis(u8"にほん"),
+                                  sjis(u8"にほんのにほん語"), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppReplace, SeveralMegabytesWithALongReplacement) {
+  std::string text;
+  for (int i = 0; text.size() < 6u * 1024 * 1024; ++i) {
+    text += "line ";
+    text += std::to_string(i);
+    text += (i % 7 == 0) ? " needle " : " hay ";
+    text += sjis(u8"日本語");
+    text += '\n';
+  }
+  // A field holds 64 characters: 64 double-byte ones make 128 bytes.
+  std::string replacement;
+  for (int i = 0; i < 64; ++i) replacement += sjis(u8"語");
+  int count = 0;
+  const std::string expected = replaceReference(text, "needle", replacement, &count);
+  ASSERT_GT(count, 10000);
+  fill(text, "needle", replacement);
+  ASSERT_EQ(textOf(newvifi_001), replacement);
+  answerNext(u8"閉じる");
+  pressReplace();
+  const std::string result = editorBytes();
+  EXPECT_EQ(result.size(), expected.size());
+  EXPECT_TRUE(result == expected) << "result differs from the reference";
+  EXPECT_EQ(textOf(newmess_004), countMessage(count));
+}
+
+TEST_F(AppReplace, EmptySearchStringChangesNothing) {
+  fill("abc", "", "x");
+  EXPECT_EQ(longOf(newvbtn_000, _WSNdet()), 0);
+  const int state = text_update;
+  answerNext(u8"閉じる");
+  change_ep(newvbtn_000);
+  EXPECT_EQ(editorBytes(), "abc");
+  EXPECT_EQ(textOf(newmess_004), countMessage(0));
+  EXPECT_EQ(text_update, state);
+}
+
+// ---- bytes the user did not touch ----------------------------------------------
+
+struct RoundTrip {
+  const char* name;
+  std::string text;
+  bool atStart;  // type at the start of the text, else at its end
+};
+class AppEditorBytes : public AppTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(AppEditorBytes, UntouchedBytesStayExact) {
+  const RoundTrip& c = GetParam();
+  newtext_000->setProperty(_WSNlabelString(), WSCvariant(c.text));
+  ASSERT_EQ(editorBytes(), c.text);
+  QPlainTextEdit* view = editorView();
+  if (c.atStart)
+    cursorToStart(view);
+  else
+    cursorToEnd(view);
+  typeIntoEditor("z");
+  EXPECT_EQ(editorBytes(), c.atStart ? "z" + c.text : c.text + "z");
+  // And back: deleting the typed character restores the bytes.
+  QTest::keyClick(view, Qt::Key_Backspace);
+  EXPECT_EQ(editorBytes(), c.text);
+}
+
+// 0x81 alone, 0x80, CR and 0xFA 0x4A (a character with a second code).
+const std::string kOdd = std::string("\x81\n") + "\x80" + "\r" + "\xFA\x4A" + "x\x81";
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppEditorBytes,
+                         ::testing::Values(RoundTrip{"OtherLineEdited", "head\n" + kOdd, true},
+                                           RoundTrip{"SameLineEditedAtStart", "\xFA\x4A\x80\r\x81\nend", true},
+                                           RoundTrip{"EditAtEndOfOddLines", kOdd + "\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A letter typed right after a lone lead byte makes a valid double-byte code
+// with it. The view must then show that character, so that what is shown is
+// what is saved; Backspace removes it whole.
+TEST_F(AppTest, LetterTypedAfterLoneLeadByteShowsWhatTheBytesRead) {
+  newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::string("a\x81")));
+  QPlainTextEdit* view = editorView();
+  cursorToEnd(view);
+  typeIntoEditor("z");
+  QCoreApplication::processEvents();
+  const std::string typed = editorBytes();
+  EXPECT_EQ(typed, "a\x81z");
+  EXPECT_EQ(view->toPlainText(), sjis::decode(typed.data(), typed.size()));
+  QTest::keyClick(view, Qt::Key_Backspace);
+  const std::string after = editorBytes();
+  EXPECT_EQ(view->toPlainText(), sjis::decode(after.data(), after.size()));
+  EXPECT_EQ(after, "a");
+}
+
+}  // namespace
+}  // namespace apptest

@@ -7,6 +7,7 @@
 #include "WSCfunctionRegister.h"
 #include "_newwin000.h"
 #include "_procedures.h"
+#include "bytesearch.h"
 
 namespace {
 WSCfunctionRegister op("change_ep", change_ep);
@@ -15,21 +16,19 @@ WSCfunctionRegister op("change_ep", change_ep);
 int replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
                 size_t replacementLen, std::string& result) {
   result.clear();
-  if (searchLen == 0 || searchLen > textLen) {
-    result.assign(text, textLen);
-    return 0;
-  }
-  result.reserve(textLen);
-  int count = 0;
+  if (searchLen == 0) return 0;
   const char* p = text;
   const char* end = text + textLen;
-  while (const void* found = memmem(p, static_cast<size_t>(end - p), search, searchLen)) {
-    const char* hit = static_cast<const char*>(found);
+  const char* hit = WPmemmem(p, textLen, search, searchLen);
+  if (!hit) return 0;
+  result.reserve(textLen);
+  int count = 0;
+  do {
     result.append(p, static_cast<size_t>(hit - p));
     result.append(replacement, replacementLen);
     ++count;
     p = hit + searchLen;
-  }
+  } while ((hit = WPmemmem(p, static_cast<size_t>(end - p), search, searchLen)));
   result.append(p, static_cast<size_t>(end - p));
   return count;
 }
@@ -43,7 +42,8 @@ void change_ep(WSCbase*) {
   const int count = replace_all(text, std::strlen(text), search, std::strlen(search), replacement,
                                 std::strlen(replacement), result);
 
-  newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::move(result)));
+  // With nothing found the text stays as it is, and a set of the same text would change nothing.
+  if (count > 0) newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::move(result)));
 
   char message[64];
   std::sprintf(message, "置換件数は、%d件です！", count);

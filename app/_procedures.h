@@ -43,6 +43,7 @@ bool save_before_discard();
 const char* usage_text();
 
 // _change_ep: the replace scan, one pass left to right without overlap;
-// inserted text is never scanned again. Returns the count; result gets the text.
+// inserted text is never scanned again. Returns the count; result gets the
+// new text, and stays empty when the count is 0 (the text is then unchanged).
 int replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
                 size_t replacementLen, std::string& result);

@@ -56,6 +56,12 @@ int main() {
   report("replace_100MB_no_match",
          bestSeconds(5, [&] { count = replace_all(text.data(), kSize, none, 6, "X", 1, result); }), kSize);
   if (count != 0) std::fprintf(stderr, "unexpected count %d\n", count);
+  report("libc_memmem_100MB_no_match",
+         bestSeconds(5, [&] {
+           const void* volatile found = memmem(text.data(), kSize, none, 6);
+           (void)found;
+         }),
+         kSize);
 
   // One match in every 100 bytes.
   std::string marked = text;

@@ -110,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"Empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(AppFiles, LfOnlyFileIsSavedWithCrLf) {
+  ASSERT_TRUE(writeBytes(path("unix.txt"), sjis(u8"一行目\n二行目\n")));
+  openFile("unix.txt");
+  saveAs("windows.txt");
+  EXPECT_EQ(readBytes(path("windows.txt")), sjis(u8"一行目\r\n二行目\r\n"));
+}
+
 // A document opened from a.txt, unchanged.
 class AppOpened : public AppFiles {
  protected:

@@ -1,0 +1,119 @@
+// The toolkit's core: function register, start-up queue, values and typed properties.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WSCbase.h"
+#include "WSCfunctionRegister.h"
+#include "WSCstring.h"
+#include "WSDappDev.h"
+#include "WSDtimer.h"
+
+namespace {
+
+void first(WSCbase*) {}
+void second(WSCbase*) {}
+
+TEST(FunctionRegister, EqualNameReplacesAndDestructionWithdraws) {
+  WSCfunctionList* list = WSGIappFunctionList();
+  const size_t before = list->count();
+  {
+    WSCfunctionRegister a("core_test_proc", first);
+    EXPECT_EQ(list->lookup("core_test_proc"), first);
+    WSCfunctionRegister b("core_test_proc", second);
+    EXPECT_EQ(list->lookup("core_test_proc"), second);
+    EXPECT_EQ(list->count(), before + 1);
+  }
+  EXPECT_EQ(list->lookup("core_test_proc"), nullptr);
+  EXPECT_EQ(list->count(), before);
+}
+
+std::vector<std::string> ran;
+void handlerA() { ran.push_back("A"); }
+void handlerB() { ran.push_back("B"); }
+WSCbase* handlerC() {
+  ran.push_back("C");
+  return nullptr;
+}
+
+TEST(AppDevice, HandlersRunOnceInQueueOrderThenAtOnce) {
+  // The program's own start-up has queued its handlers behind the toolkit's.
+  WSGFdeviceInitialize();
+  if (WSGIappDev()->isInitialized()) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
+  ran.clear();
+  WSDappDev::setInitHandler(handlerA);
+  WSDappDev::setInitHandler(handlerC);
+  EXPECT_TRUE(ran.empty());
+  WSGIappDev()->initialize();
+  WSDappDev::execInitHandler();
+  EXPECT_EQ(ran, (std::vector<std::string>{"A", "C"}));
+  WSDappDev::execInitHandler();
+  EXPECT_EQ(ran.size(), 2u);
+  WSDappDev::setInitHandler(handlerB);  // the device is up: runs at once
+  EXPECT_EQ(ran, (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_STREQ(WSGIappDev()->getInstanceName(), "Tarnwick");
+  EXPECT_EQ(WSGIappLocaleSet()->getDefaultEncoding(), 21);
+}
+
+int fired = 0;
+void countTick(unsigned char, void* data) { fired += *static_cast<int*>(data); }
+
+TEST(AppTimer, TriggerProcRunsOnceAfterItsTicks) {
+  WSDtimer timer;
+  int weight = 1;
+  fired = 0;
+  timer.addTriggerProc(countTick, 2, &weight);
+  timer.tick();
+  EXPECT_EQ(fired, 0);
+  timer.tick();
+  EXPECT_EQ(fired, 1);
+  timer.tick();
+  EXPECT_EQ(fired, 1);
+}
+
+TEST(Values, VariantAndStringKeepBytes) {
+  const char bytes[] = "\x83\x41\x5c\x81";
+  WSCvariant v(bytes);
+  WSCvariant copy = v;
+  EXPECT_EQ(static_cast<const void*>(static_cast<char*>(copy)), static_cast<const void*>(static_cast<char*>(v)));
+  EXPECT_STREQ(static_cast<char*>(WSCvariant(42)), "42");
+  EXPECT_EQ(WSCvariant("17").getLong(), 17);
+  WSCstring s("Velquist - ", -2);
+  s.addString(WSCstring(v, -2));
+  EXPECT_EQ(std::string(s.getString()), std::string("Velquist - ") + bytes);
+  EXPECT_STREQ(static_cast<char*>(static_cast<WSCvariant>(s)), s.getString());
+}
+
+// An object with one property of each width.
+class Probe : public WSCbase {
+ public:
+  Probe() : WSCbase(nullptr, "probe") {
+    defineProperty("u16", PT_USHORT, [this](const WSCvariant& v) { u16 = v.getLong(); }, [this] { return WSCvariant(u16); });
+    defineProperty("text", PT_TEXT, [this](const WSCvariant& v) { text = v.getString(); },
+                   [this] { return WSCvariant(text); });
+  }
+  long u16 = 0;
+  std::string text;
+};
+
+TEST(Properties, OnlyTheExactTypeIsTakenByName) {
+  Probe p;
+  p.setPropertyV("u16", static_cast<short>(5));  // signed: not this property's type
+  p.setPropertyV("u16", static_cast<unsigned char>(6));
+  EXPECT_EQ(p.u16, 0);
+  p.setPropertyV("u16", static_cast<unsigned short>(7));
+  EXPECT_EQ(p.u16, 7);
+  p.setPropertyV("text", static_cast<unsigned short>(1));
+  EXPECT_EQ(p.text, "");
+  p.setPropertyV("text", "abc");
+  EXPECT_EQ(p.text, "abc");
+  p.setPropertyV("nothing", "x");  // unknown: ignored
+  EXPECT_EQ(p.setProperty("nothing", WSCvariant("x")), 0);
+  // A variant is converted to the property's type.
+  EXPECT_EQ(p.setProperty("u16", WSCvariant("9")), 1);
+  EXPECT_EQ(p.u16, 9);
+  EXPECT_EQ(p.getProperty("u16").getLong(), 9);
+}
+
+}  // namespace

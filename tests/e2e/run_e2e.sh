@@ -88,6 +88,18 @@ file_menu() {  # key try
   pause 0.5
 }
 focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null; pause 0.2; }
+# File > key until the window titled title shows (three tries). The editor is
+# clicked first, so that the main window has the keyboard.
+file_command() {  # key title
+  for try in 1 2 3; do
+    click_at 300 220; pause 0.3
+    file_menu "$1" "$try"
+    wait_window "$2" 5 >/dev/null && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended on File > $1 without showing \"$2\""
+    echo "    \"$2\" did not appear (try $try)"
+  done
+  return 1
+}
 screen_not_blank() {  # png
   local sd colours
   sd=$(convert "$1" -crop 640x480+$WX+$WY +repage -format '%[fx:standard_deviation]' info:) || return 1
@@ -106,15 +118,7 @@ focus_main
 
 # --- Open
 step "open $WORK/input.txt"
-opened=
-for try in 1 2 3; do
-  click_at 300 200  # the editor: the main window has the keyboard
-  pause 0.3
-  file_menu o "$try"
-  if wait_window "ファイルを開く" 5 >/dev/null; then opened=1; break; fi
-  echo "    the open dialog did not appear (try $try)"
-done
-[ -n "$opened" ] || fail "Alt+F, O did not open the dialog \"ファイルを開く\""
+file_command o "ファイルを開く" || fail "Alt+F, O did not open the dialog \"ファイルを開く\""
 pause 0.5
 xdotool type --delay 20 "$WORK/input.txt"
 pause 0.3
@@ -162,14 +166,7 @@ pause 0.5
 
 # --- Save As
 step "save as $SAVED"
-shown=
-for try in 1 2 3; do
-  click_at 300 200; pause 0.3
-  file_menu a "$try"
-  if wait_window "名前を付けて保存" 5 >/dev/null; then shown=1; break; fi
-  echo "    the save dialog did not appear (try $try)"
-done
-[ -n "$shown" ] || fail "Alt+F, A did not open the dialog \"名前を付けて保存\""
+file_command a "名前を付けて保存" || fail "Alt+F, A did not open the dialog \"名前を付けて保存\""
 pause 0.5
 xdotool type --delay 20 "$SAVED"
 pause 0.3
@@ -188,15 +185,7 @@ step "saved bytes are right"
 step "edit, then Exit and answer いいえ"
 click_at 300 250; pause 0.4
 xdotool key End; xdotool type --delay 30 "z"; pause 0.5
-asked=
-for try in 1 2 3; do
-  click_at 300 250; pause 0.3
-  file_menu x "$try"
-  if wait_window "確認" 5 >/dev/null; then asked=1; break; fi
-  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended on Exit with unsaved text, without asking"
-  echo "    no question yet (try $try)"
-done
-[ -n "$asked" ] || fail "Exit with unsaved text did not ask \"確認\""
+file_command x "確認" || fail "Exit with unsaved text did not ask \"確認\""
 pause 0.4
 xdotool key Escape
 wait_gone "確認" 5 || fail "the question did not close on Escape"
@@ -209,14 +198,7 @@ cmp -s "$WORK/expected.txt" "$SAVED" || fail "the saved file changed without a s
 
 # --- quit
 step "Exit and answer はい"
-asked=
-for try in 1 2 3; do
-  click_at 300 250; pause 0.3
-  file_menu x "$try"
-  if wait_window "確認" 5 >/dev/null; then asked=1; break; fi
-  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended on Exit with unsaved text, without asking"
-done
-[ -n "$asked" ] || fail "the second Exit did not ask \"確認\""
+file_command x "確認" || fail "the second Exit did not ask \"確認\""
 pause 0.4
 xdotool key Return
 status=

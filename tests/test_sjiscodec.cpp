@@ -273,3 +273,25 @@ TEST(SjisCodec, CharLengthAtTheEdges) {
 }
 
 }  // namespace
+
+TEST(SjisCodec, ChangedPartKeepsTheBytesOfUnchangedEnds) {
+  // 0xFA 0x4A would encode back as 0x87 0x54: only the changed middle may be re-encoded.
+  const std::string bytes = "\xFA\x4A" "ab" "\xFA\x4A";
+  const QString before = decode(bytes);
+  struct Case {
+    QString now;
+    size_t from, to;
+    QString inserted;
+  } cases[] = {
+      {before, 6, 6, QString()},                                    // nothing changed
+      {QString(before).insert(2, QLatin1Char('x')), 3, 3, "x"},     // typed after "a"
+      {QString(before).remove(2, 1), 3, 4, QString()},              // "b" deleted
+      {QString(before).replace(2, 2, QStringLiteral("ZZ")), 3, 6, "ZZ"},  // "b" and the last one
+  };
+  for (const Case& c : cases) {
+    const sjis::Change change = sjis::changedPart(bytes.data(), bytes.size(), before, c.now);
+    EXPECT_EQ(change.from, c.from);
+    EXPECT_EQ(change.to, c.to);
+    EXPECT_EQ(change.inserted.toString(), c.inserted);
+  }
+}

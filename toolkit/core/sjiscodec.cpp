@@ -1,5 +1,7 @@
 #include "sjiscodec.h"
 
+#include <algorithm>
+
 #include <QtGlobal>
 
 #include <iconv.h>
@@ -209,6 +211,17 @@ size_t advance(const char* p, size_t len, size_t nchars) {
   size_t used = 0;
   walk(reinterpret_cast<const uint8_t*>(p), len, nchars, &used);
   return used;
+}
+
+Change changedPart(const char* p, size_t len, QStringView before, QStringView now) {
+  const qsizetype common = std::min(before.size(), now.size());
+  qsizetype head = 0;
+  while (head < common && before[head] == now[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < common - head && before[before.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+  const size_t from = advance(p, len, static_cast<size_t>(head));
+  const size_t to = from + advance(p + from, len - from, static_cast<size_t>(before.size() - head - tail));
+  return Change{from, to, now.mid(head, now.size() - head - tail)};
 }
 
 size_t charCount(const char* p, size_t len) {

@@ -43,6 +43,16 @@ size_t advance(const char* p, size_t len, size_t nchars);
 // that ends on a character boundary.
 size_t charCount(const char* p, size_t len);
 
+// Where a text whose bytes are p[0, len) and whose decoding is `before` becomes `now`: the
+// bytes [from, to) are to be replaced by the characters `inserted`; the characters at both ends
+// that did not change keep their exact bytes. from == to and an empty `inserted` when nothing
+// changed.
+struct Change {
+  size_t from, to;
+  QStringView inserted;
+};
+Change changedPart(const char* p, size_t len, QStringView before, QStringView now);
+
 // Appends text in cp932 to out. Returns false, appending nothing, if any unit is not encodable.
 bool encode(QStringView text, std::string& out);
 

@@ -268,20 +268,15 @@ bool WSCtextField::applyEdit(int position, int removed, int added) {
   size_t from = lineStart + sjis::advance(bytes.data() + lineStart, model_->lineEnd(line) - lineStart,
                                           static_cast<size_t>(position - block.position()));
   size_t to = from + sjis::advance(bytes.data() + from, bytes.size() - from, static_cast<size_t>(removed));
-  QString now = documentText(doc, position, position + added);
-  QString before = sjis::decode(bytes.data() + from, to - from);
+  const QString now = documentText(doc, position, position + added);
+  const QString before = sjis::decode(bytes.data() + from, to - from);
 
   // Keep the exact bytes of characters the edit did not change.
-  int head = 0;
-  while (head < before.size() && head < now.size() && before[head] == now[head]) ++head;
-  int tail = 0;
-  while (tail < before.size() - head && tail < now.size() - head &&
-         before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
-    ++tail;
-  if (head == before.size() && head == now.size()) return false;  // formatting only
-  from += sjis::advance(bytes.data() + from, to - from, static_cast<size_t>(head));
-  to = from + sjis::advance(bytes.data() + from, to - from, static_cast<size_t>(before.size() - head - tail));
-  const QStringView inserted = QStringView(now).mid(head, now.size() - head - tail);
+  const sjis::Change change = sjis::changedPart(bytes.data() + from, to - from, before, now);
+  if (change.from == change.to && change.inserted.isEmpty()) return false;  // formatting only
+  to = from + change.to;
+  from += change.from;
+  const QStringView inserted = change.inserted;
 
   std::string encoded;
   if (!sjis::encode(inserted, encoded)) {

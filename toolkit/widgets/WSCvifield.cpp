@@ -127,25 +127,18 @@ void WSCvifield::edited() {
   const QString now = w->edit_->text();
   const QString& before = w->shown_;
   // Re-encode only what changed, so untouched characters keep their bytes.
-  const qsizetype common = std::min(now.size(), before.size());
-  qsizetype head = 0;
-  while (head < common && now[head] == before[head]) ++head;
-  qsizetype tail = 0;
-  while (tail < common - head && now[now.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
-
   const std::string& old = *label_;
-  const size_t headBytes = sjis::advance(old.data(), old.size(), static_cast<size_t>(head));
-  const size_t tailStart = sjis::advance(old.data(), old.size(), static_cast<size_t>(before.size() - tail));
+  const sjis::Change change = sjis::changedPart(old.data(), old.size(), before, now);
   std::string middle;
-  if (!sjis::encode(QStringView(now).mid(head, now.size() - head - tail), middle)) {
+  if (!sjis::encode(change.inserted, middle)) {
     // Cannot happen past the validator; never let such text in.
     QApplication::beep();
     w->showText(before);
     return;
   }
   std::string bytes;
-  bytes.reserve(headBytes + middle.size() + (old.size() - tailStart));
-  bytes.append(old, 0, headBytes).append(middle).append(old, tailStart, std::string::npos);
+  bytes.reserve(change.from + middle.size() + (old.size() - change.to));
+  bytes.append(old, 0, change.from).append(middle).append(old, change.to, std::string::npos);
   w->shown_ = now;
   if (bytes == old) return;
   label_ = std::make_shared<const std::string>(std::move(bytes));

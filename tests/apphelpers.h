@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "textview_qt.h"
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -45,11 +45,7 @@ inline void startProgram() {
   QCoreApplication::processEvents();
 }
 
-inline QPlainTextEdit* editorView(WSCbase* field = newtext_000) {
-  QWidget* w = WSQwidget(field);
-  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e;
-  return w ? w->findChild<QPlainTextEdit*>() : nullptr;
-}
+inline WSQtextView* editorView(WSCbase* field = newtext_000) { return dynamic_cast<WSQtextView*>(WSQwidget(field)); }
 
 inline QLineEdit* fieldEdit(WSCbase* field) {
   QWidget* w = WSQwidget(field);
@@ -78,8 +74,8 @@ inline void typeIntoField(WSCbase* field, const char* ascii) {
 inline void backspace(QWidget* w, int n = 1) {
   for (int i = 0; i < n; ++i) QTest::keyClick(w, Qt::Key_Backspace);
 }
-inline void cursorToStart(QPlainTextEdit* e) { QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier); }
-inline void cursorToEnd(QPlainTextEdit* e) { QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier); }
+inline void cursorToStart(WSQtextView* e) { QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier); }
+inline void cursorToEnd(WSQtextView* e) { QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier); }
 
 inline void pressReplace() { QTest::mouseClick(WSQwidget(newvbtn_000), Qt::LeftButton); }
 

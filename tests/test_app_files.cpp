@@ -81,7 +81,7 @@ TEST_P(AppOpen, EditorHoldsLfTextAndResaveGivesTheSameBytes) {
   EXPECT_EQ(std::string(full_path.getString()), sjPath("in.txt"));
   const std::string held = editorBytes();
   QCoreApplication::processEvents();  // the view catches up before the next event
-  EXPECT_EQ(editorView()->toPlainText(), sjis::decode(held.data(), held.size()));
+  EXPECT_EQ(editorView()->shownText(), sjis::decode(held.data(), held.size()));
   // Inputs usable after any Open; the button needs text and both strings.
   EXPECT_EQ(longOf(newvlab_000, _WSNemboss()), 0);
   EXPECT_EQ(longOf(newvifi_000, _WSNdet()), 1);

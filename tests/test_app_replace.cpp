@@ -2,7 +2,7 @@
 // two fields, the button pressed, the count dialog answered; and the editor
 // keeping the exact bytes of text the user did not touch.
 
-#include <QPlainTextEdit>
+#include "textview_qt.h"
 #include <cstring>
 #include <string>
 
@@ -56,7 +56,7 @@ TEST_P(AppReplace, ReplacesEveryOccurrenceAndReportsTheCount) {
   EXPECT_TRUE(wasAnswered(0, newmess_004));
   EXPECT_TRUE(answeredDialogs()[0].shows((u8"置換件数は、" + std::to_string(c.count) + u8"件です！").c_str()));
   // The view shows the result too.
-  EXPECT_EQ(editorView()->toPlainText(), sjis::decode(c.expected.data(), c.expected.size()));
+  EXPECT_EQ(editorView()->shownText(), sjis::decode(c.expected.data(), c.expected.size()));
 }
 
 const std::string kA = "\x83\x41";  // katakana a
@@ -126,7 +126,7 @@ TEST_P(AppEditorBytes, UntouchedBytesStayExact) {
   const RoundTrip& c = GetParam();
   newtext_000->setProperty(_WSNlabelString(), WSCvariant(c.text));
   ASSERT_EQ(editorBytes(), c.text);
-  QPlainTextEdit* view = editorView();
+  WSQtextView* view = editorView();
   if (c.atStart)
     cursorToStart(view);
   else
@@ -152,16 +152,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppEditorBytes,
 // what is saved; Backspace removes it whole.
 TEST_F(AppTest, LetterTypedAfterLoneLeadByteShowsWhatTheBytesRead) {
   newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::string("a\x81")));
-  QPlainTextEdit* view = editorView();
+  WSQtextView* view = editorView();
   cursorToEnd(view);
   typeIntoEditor("z");
   QCoreApplication::processEvents();
   const std::string typed = editorBytes();
   EXPECT_EQ(typed, "a\x81z");
-  EXPECT_EQ(view->toPlainText(), sjis::decode(typed.data(), typed.size()));
+  EXPECT_EQ(view->shownText(), sjis::decode(typed.data(), typed.size()));
   QTest::keyClick(view, Qt::Key_Backspace);
   const std::string after = editorBytes();
-  EXPECT_EQ(view->toPlainText(), sjis::decode(after.data(), after.size()));
+  EXPECT_EQ(view->shownText(), sjis::decode(after.data(), after.size()));
   EXPECT_EQ(after, "a");
 }
 

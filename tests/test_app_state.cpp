@@ -2,7 +2,7 @@
 // fonts, the window's first look and layout, and how typing moves the state
 // and enables the input fields and the replace button.
 
-#include <QPlainTextEdit>
+#include "textview_qt.h"
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -93,7 +93,7 @@ TEST_F(AppTest, StartStateOfWindowAndInputArea) {
   EXPECT_FALSE(fieldEdit(newvifi_000)->isEnabled());
   EXPECT_FALSE(fieldEdit(newvifi_001)->isEnabled());
   EXPECT_FALSE(WSQwidget(newvbtn_000)->isEnabled());
-  EXPECT_TRUE(editorView()->toPlainText().isEmpty());
+  EXPECT_TRUE(editorView()->shownText().isEmpty());
 }
 
 // ---- layout ----------------------------------------------------------------
@@ -165,7 +165,7 @@ TEST_F(AppState, FirstCharacterTypedMakesANewDocumentWithText) {
 TEST_F(AppState, ButtonFollowsTextAndBothStrings) {
   QLineEdit* search = fieldEdit(newvifi_000);
   QLineEdit* replacement = fieldEdit(newvifi_001);
-  QPlainTextEdit* editor = editorView();
+  WSQtextView* editor = editorView();
   const struct {
     const char* step;
     std::function<void()> act;

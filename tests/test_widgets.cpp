@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -200,16 +201,24 @@ TEST_F(Field, HoldsAtMostMaxLengthCharacters) {
   EXPECT_EQ(textOf(field_), kanji.substr(0, 6));
 }
 
-TEST_F(Field, RefusesWhatShiftJisCannotHold) {
+TEST_F(Field, RefusesWholeWhatShiftJisCannotHoldAndSaysWhich) {
+  const QString notice = QString::fromUtf8("「%1」は Shift_JIS で表せないため入力できません");
   QApplication::clipboard()->setText(QString::fromUtf8("a😀b"));
   QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(textOf(field_), "ab");
-  EXPECT_EQ(edit_->text(), QStringLiteral("ab"));
-  EXPECT_EQ(calls().size(), 1u);
+  EXPECT_EQ(textOf(field_), "");
+  EXPECT_EQ(edit_->text(), QString());
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(QToolTip::text(), notice.arg(QString::fromUtf8("😀")));
 
-  edit_->insert(QString::fromUtf8("한"));
+  QTest::keyClicks(edit_, "ab");
+  QKeyEvent hangul(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("한"));
+  QApplication::sendEvent(edit_, &hangul);
+  QInputMethodEvent committed;
+  committed.setCommitString(QString::fromUtf8("€"));
+  QApplication::sendEvent(edit_, &committed);
   EXPECT_EQ(textOf(field_), "ab");
-  EXPECT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls().size(), 2u);
+  EXPECT_EQ(QToolTip::text(), notice.arg(QString::fromUtf8("€")));
 }
 
 TEST_F(Field, TakesNoInputWhileInsensitive) {

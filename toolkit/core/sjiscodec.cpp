@@ -280,6 +280,34 @@ bool encodable(QChar c) {
   return tables().enc[c.unicode()] != 0;
 }
 
+char16_t decodeChar(const unsigned char* p, size_t avail, int* len) {
+  const Tables& t = tables();
+  if (avail >= 2) {
+    if (const char16_t u = t.pair[t.leadIndex[p[0]]][p[1]]) {
+      *len = 2;
+      return u;
+    }
+  }
+  *len = 1;
+  return t.single[p[0]];
+}
+
+QString refusedIn(QStringView text) {
+  const Tables& t = tables();
+  QString refused;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    qsizetype n = 1;
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) n = 2;
+    const bool placeholder = u >= kPlaceholderBase && u <= kPlaceholderBase + 0xFF;
+    if (n == 1 && t.enc[u] && !placeholder) continue;
+    const QStringView c = text.mid(i, n);
+    if (!refused.contains(c)) refused.append(c);
+    i += n - 1;
+  }
+  return refused;
+}
+
 QString removeUnencodable(QStringView text, bool* removed) {
   const Tables& t = tables();
   QString kept;

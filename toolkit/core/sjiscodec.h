@@ -59,6 +59,15 @@ bool encode(QStringView text, std::string& out);
 // True if the unit can be encoded on its own (never a surrogate, never U+0000).
 bool encodable(QChar c);
 
+// The character at p (avail >= 1 bytes readable) as decode() gives it; *len gets its bytes.
+char16_t decodeChar(const unsigned char* p, size_t avail, int* len);
+
+// The characters of text coming from outside (typed, pasted, dropped) that a text cannot take:
+// what Shift_JIS cannot hold (emoji, Hangul, line and paragraph separators, NUL) and the
+// placeholders, which stand only for bytes already in a text. Each listed once, in order of
+// appearance, whole (a surrogate pair stays a pair). Empty when all of text can go in.
+QString refusedIn(QStringView text);
+
 // text without its unencodable units; *removed (if given) tells whether any were dropped.
 QString removeUnencodable(QStringView text, bool* removed = nullptr);
 

@@ -1,41 +1,42 @@
 #include "WSCvifield.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPainter>
 #include <QValidator>
 
 #include "fonts_qt.h"
 #include "looks_qt.h"
+#include "refusal_qt.h"
 #include "sjiscodec.h"
 #include "vlabel_qt.h"
 
 namespace {
 
-// Keeps out of the field what Shift_JIS cannot hold: such characters are
-// dropped from typed or pasted text, with a beep, before they get in.
-class SjisValidator : public QValidator {
+// Refuses an edit that would put in a character the field cannot hold: the
+// text stays as it was and the user is told which characters, at the caret.
+class RefusingValidator : public QValidator {
  public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override {
-    int bad = 0;
-    for (QChar c : input)
-      if (!sjis::encodable(c)) ++bad;
-    if (bad == 0) return Acceptable;
-    QString kept;
-    kept.reserve(input.size() - bad);
-    int cursor = pos;
-    for (int i = 0; i < input.size(); ++i) {
-      if (sjis::encodable(input[i]))
-        kept.append(input[i]);
-      else if (i < pos)
-        --cursor;
-    }
-    input = kept;
-    pos = cursor;
-    QApplication::beep();
-    return Acceptable;
+  // before: the text as last accepted.
+  RefusingValidator(QLineEdit* edit, const QString* before) : QValidator(edit), edit_(edit), before_(before) {}
+  State validate(QString& input, int&) const override {
+    const QString& before = *before_;
+    const qsizetype common = std::min(before.size(), input.size());
+    qsizetype head = 0;
+    while (head < common && before[head] == input[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && before[before.size() - 1 - tail] == input[input.size() - 1 - tail]) ++tail;
+    const QString refused = sjis::refusedIn(QStringView(input).mid(head, input.size() - head - tail));
+    if (refused.isEmpty()) return Acceptable;
+    const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    WSQrefuseInput(edit_, edit_->mapToGlobal(caret.bottomLeft()), refused);
+    return Invalid;
   }
+
+ private:
+  QLineEdit* edit_;
+  const QString* before_;
 };
 
 }  // namespace
@@ -45,7 +46,7 @@ class WSQifieldWidget : public WSQlabelWidget {
   WSQifieldWidget(WSCvifield* owner, QWidget* parent) : WSQlabelWidget(owner, parent), field_(owner) {
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);
-    edit_->setValidator(new SjisValidator(edit_));
+    edit_->setValidator(new RefusingValidator(edit_, &shown_));
     edit_->setMaxLength(WSCvifield::kDefaultMaxLength);
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);

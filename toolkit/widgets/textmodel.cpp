@@ -31,6 +31,7 @@ void TextModel::assign(std::string&& text) {
   bytes_ = std::make_shared<std::string>(std::move(text));
   line_starts_.assign(1, 0);
   indexFrom(0);
+  longest_stale_ = true;
 }
 
 void TextModel::assign(std::shared_ptr<const std::string> text) {
@@ -39,12 +40,31 @@ void TextModel::assign(std::shared_ptr<const std::string> text) {
   bytes_ = std::const_pointer_cast<std::string>(std::move(text));
   line_starts_.assign(1, 0);
   indexFrom(0);
+  longest_stale_ = true;
 }
 
 void TextModel::append(const char* p, size_t n) {
   const size_t old = bytes_->size();
+  const size_t firstLine = line_starts_.size() - 1;
   writable().append(p, n);
   indexFrom(old);
+  noteLengths(firstLine, line_starts_.size() - 1);
+}
+
+void TextModel::noteLengths(size_t firstLine, size_t lastLine) {
+  if (longest_stale_) return;
+  for (size_t line = firstLine; line <= lastLine; ++line)
+    longest_ = std::max(longest_, lineEnd(line) - line_starts_[line]);
+}
+
+size_t TextModel::longestLine() const {
+  if (longest_stale_) {
+    longest_ = 0;
+    for (size_t line = 0; line < line_starts_.size(); ++line)
+      longest_ = std::max(longest_, lineEnd(line) - line_starts_[line]);
+    longest_stale_ = false;
+  }
+  return longest_;
 }
 
 void TextModel::splice(size_t offset, size_t removed, const char* added, size_t addedLen) {
@@ -62,6 +82,10 @@ void TextModel::splice(size_t offset, size_t removed, const char* added, size_t 
   for (size_t i = 0; i < addedLen; ++i)
     if (added[i] == '\n') inserted.push_back(offset + i + 1);
   line_starts_.insert(begin, inserted.begin(), inserted.end());
+  if (removed > 0)
+    longest_stale_ = true;
+  else
+    noteLengths(first, first + inserted.size());
 }
 
 size_t TextModel::lineEnd(size_t line) const {

@@ -31,11 +31,17 @@ class TextModel {
   size_t lineEnd(size_t line) const;
   // The line holding byte offset.
   size_t lineOf(size_t offset) const;
+  // Bytes in the longest line, LF not counted.
+  size_t longestLine() const;
 
  private:
   std::string& writable();
   void indexFrom(size_t offset);  // add the lines that start after offset
 
   std::shared_ptr<std::string> bytes_;
+  void noteLengths(size_t firstLine, size_t lastLine);  // the longest line may have grown
+
   std::vector<size_t> line_starts_;
+  mutable size_t longest_ = 0;
+  mutable bool longest_stale_ = false;  // a line shrank: count again when asked
 };

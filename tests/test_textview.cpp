@@ -1,0 +1,448 @@
+// The text field's view, driven through real events on the real widget: keys, mouse, input
+// method, clipboard and drops. After every step the field's bytes, the caret and what the view
+// shows must agree.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WSCmainWindow.h"
+#include "WSCtextField.h"
+#include "WSDappDev.h"
+#include "looks_qt.h"
+#include "sjiscodec.h"
+#include "textview_qt.h"
+
+namespace {
+
+std::string sj(const char* utf8) {
+  std::string out;
+  sjis::encode(QString::fromUtf8(utf8), out);
+  return out;
+}
+
+QString decoded(const std::string& bytes) { return sjis::decode(bytes.data(), bytes.size()); }
+
+int valueChanges = 0;
+void countChange(WSCbase*) { ++valueChanges; }
+
+class TextView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WSGFdeviceInitialize();
+    WSGIappDev()->initialize();
+  }
+
+  void SetUp() override {
+    valueChanges = 0;
+    window_ = std::make_unique<WSCmainWindow>(nullptr, "testwin000");
+    window_->initialize();
+    window_->setPropertyV(_WSNwidth(), (unsigned short)640);
+    window_->setPropertyV(_WSNheight(), (unsigned short)480);
+    field_ = new WSCtextField(window_.get(), "newtext_000");
+    field_->initialize();
+    field_->setPropertyV(_WSNwidth(), (unsigned short)400);
+    field_->setPropertyV(_WSNheight(), (unsigned short)300);
+    field_->setPropertyV(_WSNvis(), (unsigned char)1);
+    field_->addProcedureV("changed", "changed", countChange, WSEV_VALUE_CH);
+    window_->setVisible(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WSQwidget(window_.get())));
+    view_ = dynamic_cast<WSQtextView*>(WSQwidget(field_));
+    ASSERT_NE(view_, nullptr);
+    view_->setFocus();
+    QToolTip::hideText();
+  }
+  void TearDown() override { window_.reset(); }
+
+  void set(const std::string& bytes) {
+    field_->setProperty(_WSNlabelString(), WSCvariant(bytes));
+    valueChanges = 0;
+  }
+  std::string bytes() const {
+    const WSCvariant v = field_->getProperty(_WSNlabelString());
+    return std::string(v.getString(), v.getLength());
+  }
+  // The field's bytes, as the view shows them, and the caret where expected.
+  void expectShown(const std::string& expected, size_t caret, const std::string& context = "") {
+    EXPECT_EQ(bytes(), expected) << context;
+    EXPECT_EQ(view_->shownText(), decoded(expected)) << context;
+    EXPECT_EQ(view_->cursorPosition(), caret) << context;
+  }
+  void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(view_, Qt::Key(k), mods); }
+  void typeText(const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(view_, &press);
+  }
+  void commit(const QString& text, int replaceFrom = 0, int replaceLength = 0) {
+    QInputMethodEvent e;
+    e.setCommitString(text, replaceFrom, replaceLength);
+    QApplication::sendEvent(view_, &e);
+  }
+  void drop(QMimeData* mime, const QPoint& at) {
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view_->viewport(), &enter);
+    QDropEvent dropped(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view_->viewport(), &dropped);
+  }
+  QPoint pointOf(size_t offset) const { return view_->caretRectAt(offset).center(); }
+
+  std::unique_ptr<WSCmainWindow> window_;
+  WSCtextField* field_ = nullptr;
+  WSQtextView* view_ = nullptr;
+};
+
+// ASCII, two double-byte characters, 0xFA4A (a character cp932 also codes as 0x8754), an
+// invalid byte 0x80, and a lone lead byte 0x81 at the end of the first line.
+const std::string kFixture = "ab" + sj("日本") + "\xFA\x4A" "\x80" "c\x81\n" "xyz";
+// Offsets:                    0  2            6          8      9 10  11    12
+
+struct Key {
+  int key;
+  Qt::KeyboardModifiers mods;
+};
+struct EditCase {
+  const char* name;
+  size_t start;
+  std::vector<Key> keys;
+  QString typed;  // typed after the keys
+  std::string expected;
+  size_t caret;
+};
+std::ostream& operator<<(std::ostream& os, const EditCase& c) { return os << c.name; }
+
+const Qt::KeyboardModifiers kShift = Qt::ShiftModifier, kCtrl = Qt::ControlModifier, kNone = Qt::NoModifier;
+
+class Editing : public TextView, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(Editing, KeysChangeTheBytesAndTheViewAlike) {
+  const EditCase& c = GetParam();
+  set(kFixture);
+  view_->setCursorPosition(c.start);
+  for (const Key& k : c.keys) key(k.key, k.mods);
+  if (!c.typed.isEmpty()) QTest::keyClicks(view_, c.typed);
+  expectShown(c.expected, c.caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Editing,
+    ::testing::Values(
+        EditCase{"RightStepsOverDoubleByteCharacters", 2, {{Qt::Key_Right, kNone}, {Qt::Key_Right, kNone}}, "",
+                 kFixture, 6},
+        EditCase{"LeftStepsOverTheDoubleCodedCharacter", 8, {{Qt::Key_Left, kNone}}, "", kFixture, 6},
+        EditCase{"BackspaceTakesADoubleCodedCharacterWhole", 8, {{Qt::Key_Backspace, kNone}}, "",
+                 "ab" + sj("日本") + "\x80" "c\x81\n" "xyz", 6},
+        EditCase{"DeleteTakesOneInvalidByte", 8, {{Qt::Key_Delete, kNone}}, "",
+                 "ab" + sj("日本") + "\xFA\x4A" "c\x81\n" "xyz", 8},
+        EditCase{"BackspaceTakesALoneLeadByteAtTheLineEnd", 11, {{Qt::Key_Backspace, kNone}}, "",
+                 "ab" + sj("日本") + "\xFA\x4A" "\x80" "c\n" "xyz", 10},
+        EditCase{"ALetterTypedAfterALoneLeadByteJoinsIt", 11, {}, "A",
+                 "ab" + sj("日本") + "\xFA\x4A" "\x80" "c\x81" "A\n" "xyz", 12},
+        EditCase{"ShiftEnterBreaksTheLineWithLF", 2, {{Qt::Key_Return, kShift}}, "",
+                 "ab\n" + sj("日本") + "\xFA\x4A" "\x80" "c\x81\n" "xyz", 3},
+        EditCase{"ReturnAndTab", 14, {{Qt::Key_Return, kNone}, {Qt::Key_Tab, kNone}}, "",
+                 kFixture.substr(0, 14) + "\n\t" "z", 16},
+        EditCase{"LeftFromALineStartGoesBeforeItsLF", 12, {{Qt::Key_Left, kNone}}, "", kFixture, 11},
+        EditCase{"EndAndHomeStayInTheirLine", 3, {{Qt::Key_End, kNone}}, "", kFixture, 11},
+        EditCase{"CtrlEndAndCtrlHome", 3, {{Qt::Key_End, kCtrl}, {Qt::Key_Home, kCtrl}}, "", kFixture, 0},
+        EditCase{"DownFromTheFirstLine", 1, {{Qt::Key_Down, kNone}}, "", kFixture, 13},
+        EditCase{"ShiftRightSelectsAndTypingReplaces", 2, {{Qt::Key_Right, kShift}}, "z",
+                 "abz" + sj("本") + "\xFA\x4A" "\x80" "c\x81\n" "xyz", 3},
+        EditCase{"ShiftHomeSelectsToTheLineStart", 6, {{Qt::Key_Home, kShift}, {Qt::Key_Delete, kNone}}, "",
+                 "\xFA\x4A" "\x80" "c\x81\n" "xyz", 0},
+        EditCase{"CtrlAThenBackspaceEmpties", 5, {{Qt::Key_A, kCtrl}, {Qt::Key_Backspace, kNone}}, "", "", 0},
+        EditCase{"PageDownGoesToTheLastLine", 0, {{Qt::Key_PageDown, kNone}}, "", kFixture, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextView, AClickPutsTheCaretAndADoubleClickSelectsAWord) {
+  set("alpha beta\n" + sj("漢字かな"));
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(7));
+  EXPECT_EQ(view_->cursorPosition(), 7u);
+  QTest::mouseDClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(7));
+  EXPECT_EQ(view_->selectedBytes(), "beta");
+  QTest::mouseDClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(13));
+  EXPECT_EQ(view_->selectedBytes(), sj("漢字"));
+  // A drag selects from the press to the release.
+  QTest::mousePress(view_->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(0));
+  QMouseEvent move(QEvent::MouseMove, pointOf(5), view_->viewport()->mapToGlobal(pointOf(5)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view_->viewport(), &move);
+  QTest::mouseRelease(view_->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(5));
+  EXPECT_EQ(view_->selectedBytes(), "alpha");
+}
+
+// ---- refusals ---------------------------------------------------------------------------
+
+struct Refusal {
+  const char* name;
+  const char* text;   // UTF-8
+  const char* named;  // what the notice names
+};
+std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.name; }
+
+const Refusal kRefusals[] = {
+    {"Emoji", "😀", "😀"},
+    {"Hangul", "한", "한"},
+    {"Euro", "€5", "€"},
+    {"LineSeparator", "a\u2028b", "\u2028"},
+    {"Placeholder", "\uF780", "\uF780"},
+    {"MixedKeepsNothing", "abc😀def한", "😀한"},
+};
+
+enum class Way { Typed, Committed, Pasted, Dropped };
+class Refusing : public TextView, public ::testing::WithParamInterface<std::tuple<Refusal, Way>> {};
+
+TEST_P(Refusing, NothingChangesAndTheUserIsToldWhich) {
+  const auto& [r, way] = GetParam();
+  set("keep");
+  key(Qt::Key_End);
+  typeText("s");  // one step of history, which must stay the only one
+  const size_t caret = view_->cursorPosition();
+  valueChanges = 0;
+  const QString text = QString::fromUtf8(r.text);
+  switch (way) {
+    case Way::Typed: typeText(text); break;
+    case Way::Committed: commit(text); break;
+    case Way::Pasted:
+      QApplication::clipboard()->setText(text);
+      key(Qt::Key_V, kCtrl);
+      break;
+    case Way::Dropped: {
+      auto mime = std::make_unique<QMimeData>();
+      mime->setText(text);
+      drop(mime.get(), pointOf(0));
+      break;
+    }
+  }
+  expectShown("keeps", caret);
+  EXPECT_EQ(valueChanges, 0);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(),
+            QString::fromUtf8("「%1」は Shift_JIS で表せないため入力できません").arg(QString::fromUtf8(r.named)));
+  key(Qt::Key_Z, kCtrl);
+  EXPECT_EQ(bytes(), "keep");
+  EXPECT_FALSE(view_->canUndo());
+}
+
+std::string refusalName(const ::testing::TestParamInfo<std::tuple<Refusal, Way>>& info) {
+  static const char* const ways[] = {"Typed", "Committed", "Pasted", "Dropped"};
+  return std::string(std::get<0>(info.param).name) + ways[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusing,
+                         ::testing::Combine(::testing::ValuesIn(kRefusals),
+                                            ::testing::Values(Way::Typed, Way::Committed, Way::Pasted,
+                                                              Way::Dropped)),
+                         refusalName);
+
+// ---- clipboard, undo and redo --------------------------------------------------------------
+
+const std::string kOddLine = "\xFA\x4A" "\xED\x40" "\x80" "\x81";  // double-coded twice, invalid, lone lead
+
+TEST_F(TextView, CutPasteAndUndoBringBackTheExactBytes) {
+  const std::string text = "one\n" + kOddLine + "\ntwo";
+  set(text);
+  view_->setCursorPosition(4);
+  key(Qt::Key_Down, kShift);
+  key(Qt::Key_X, kCtrl);
+  expectShown("one\ntwo", 4);
+  key(Qt::Key_End, kCtrl);
+  key(Qt::Key_Return);
+  key(Qt::Key_V, kCtrl);
+  expectShown("one\ntwo\n" + kOddLine + "\n", text.size() + 1);
+  key(Qt::Key_Z, kCtrl);
+  key(Qt::Key_Z, kCtrl);
+  key(Qt::Key_Z, kCtrl);
+  expectShown(text, 11);
+  EXPECT_EQ(view_->selectedBytes(), kOddLine + "\n");  // the selection as it was cut
+  // A deleted line comes back by undo with its bytes, and goes again by redo.
+  key(Qt::Key_Delete);
+  key(Qt::Key_Z, kCtrl);
+  EXPECT_EQ(bytes(), text);
+  key(Qt::Key_Y, kCtrl);
+  EXPECT_EQ(bytes(), "one\ntwo");
+}
+
+TEST_F(TextView, CopyOffersPlainTextAndTheExactBytes) {
+  set(kOddLine);
+  key(Qt::Key_A, kCtrl);
+  key(Qt::Key_C, kCtrl);
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  EXPECT_EQ(mime->text(), decoded(kOddLine));
+  // Pasted back as plain text from another program, the characters are encoded anew.
+  QApplication::clipboard()->setText(QString::fromUtf8("Ⅰ"));
+  key(Qt::Key_End, kCtrl);
+  key(Qt::Key_V, kCtrl);
+  EXPECT_EQ(bytes(), kOddLine + "\x87\x54");
+}
+
+TEST_F(TextView, PastingTheSameCharactersOverThemKeepsTheirBytes) {
+  set("\xFA\x4A" "a");
+  QApplication::clipboard()->setText(QString::fromUtf8("Ⅰa"));
+  key(Qt::Key_A, kCtrl);
+  key(Qt::Key_V, kCtrl);
+  EXPECT_EQ(bytes(), "\xFA\x4A" "a");
+  EXPECT_EQ(valueChanges, 0);
+  // Only what changed is encoded anew.
+  QApplication::clipboard()->setText(QString::fromUtf8("Ⅰb"));
+  key(Qt::Key_A, kCtrl);
+  key(Qt::Key_V, kCtrl);
+  EXPECT_EQ(bytes(), "\xFA\x4A" "b");
+  EXPECT_EQ(valueChanges, 1);
+}
+
+TEST_F(TextView, UndoAndRedoTakeATypedRunAndAPasteAsOneStepEach) {
+  QTest::keyClicks(view_, "abc");
+  QApplication::clipboard()->setText(QStringLiteral("XY"));
+  key(Qt::Key_V, kCtrl);
+  EXPECT_EQ(valueChanges, 4);  // once per edit
+  key(Qt::Key_Z, kCtrl);
+  expectShown("abc", 3);
+  key(Qt::Key_Z, kCtrl);
+  expectShown("", 0);
+  key(Qt::Key_Y, kCtrl);
+  expectShown("abc", 3);
+  key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  expectShown("abcXY", 5);
+  EXPECT_EQ(valueChanges, 8);
+  // A set by the program clears the history.
+  set("new");
+  key(Qt::Key_Z, kCtrl);
+  EXPECT_EQ(bytes(), "new");
+  EXPECT_FALSE(view_->canUndo());
+}
+
+TEST_F(TextView, AnAppendKeepsTheCaretAndClearsTheHistory) {
+  set("ab");
+  view_->setCursorPosition(1);
+  typeText("x");
+  field_->addString("\x81");
+  field_->addString("A\n" "end");  // joins the lone lead byte into one character
+  expectShown("axb\x81" "A\nend", 2);
+  EXPECT_FALSE(view_->canUndo());
+  EXPECT_EQ(valueChanges, 3);
+}
+
+// ---- input methods -------------------------------------------------------------------------
+
+TEST_F(TextView, AnInputMethodComposesInPlaceAndCommitsItsText) {
+  set("ab\ncd");
+  view_->setCursorPosition(4);
+  const QRect before = view_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  QInputMethodEvent preedit(QString::fromUtf8("にほん"),
+                            {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 3, 1)});
+  QApplication::sendEvent(view_, &preedit);
+  EXPECT_EQ(bytes(), "ab\ncd");  // composing changes nothing yet
+  EXPECT_EQ(valueChanges, 0);
+  EXPECT_GT(view_->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), before.left());
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("cd"));
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+
+  commit(QString::fromUtf8("日本"));
+  expectShown("ab\nc" + sj("日本") + "d", 8);
+  EXPECT_EQ(valueChanges, 1);
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+  // A commit may replace characters before the caret.
+  commit(QString::fromUtf8("二"), -1, 1);
+  expectShown("ab\nc" + sj("日二") + "d", 8);
+}
+
+// ---- long lines, wrapping, the menu --------------------------------------------------------
+
+TEST_F(TextView, AMegabyteLineIsEditedAtBothEndsAndInTheMiddle) {
+  std::string line;
+  while (line.size() < (1u << 20)) line += "a" + sj("あ");
+  set(line);
+  key(Qt::Key_End);
+  EXPECT_EQ(view_->cursorPosition(), line.size());
+  QTest::keyClicks(view_, "z");
+  key(Qt::Key_Left);
+  key(Qt::Key_Left);
+  EXPECT_EQ(view_->cursorPosition(), line.size() - 2);  // before あ
+  key(Qt::Key_Left);
+  EXPECT_EQ(view_->cursorPosition(), line.size() - 3);
+  // An offset inside a character is taken back to its start.
+  view_->setCursorPosition(line.size() / 2 + 2);
+  EXPECT_EQ(view_->cursorPosition(), line.size() / 2 + 1);
+  key(Qt::Key_Delete);
+  EXPECT_EQ(bytes(), line.substr(0, line.size() / 2 + 1) + line.substr(line.size() / 2 + 3) + "z");
+  view_->viewport()->repaint();
+  key(Qt::Key_Home);
+  EXPECT_EQ(view_->cursorPosition(), 0u);
+  EXPECT_EQ(view_->horizontalScrollBar()->value(), 0);
+}
+
+TEST_F(TextView, AReadOnlyFieldWrapsItsLinesAndTheEditorDoesNot) {
+  const std::string longLine(300, 'w');
+  set(longLine + "\n" + sj("短い"));
+  EXPECT_EQ(view_->rowCount(), 2u);
+  EXPECT_GT(view_->horizontalScrollBar()->maximum(), 0);
+  field_->setPropertyV(_WSNenableInput(), (unsigned char)0);
+  EXPECT_GT(view_->rowCount(), 3u);
+  EXPECT_EQ(view_->shownText(), decoded(longLine + "\n" + sj("短い")));
+  QTest::keyClicks(view_, "x");
+  key(Qt::Key_Return);
+  EXPECT_EQ(bytes(), longLine + "\n" + sj("短い"));
+}
+
+TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {
+  set("text");
+  QApplication::clipboard()->clear();
+  struct Expect {
+    const char* state;
+    std::function<void()> before;
+    std::vector<bool> enabled;  // undo, redo, cut, copy, paste, delete, select all
+  } steps[] = {
+      {"nothing selected", [] {}, {false, false, false, false, false, false, true}},
+      {"all selected", [this] { key(Qt::Key_A, kCtrl); }, {false, false, true, true, false, true, true}},
+      {"after a cut", [this] { key(Qt::Key_X, kCtrl); }, {true, false, false, false, true, false, false}},
+  };
+  const QStringList names = {QString::fromUtf8("元に戻す"), QString::fromUtf8("やり直し"), QString::fromUtf8("切り取り"), QString::fromUtf8("コピー"),
+                             QString::fromUtf8("貼り付け"), QString::fromUtf8("削除"),   QString::fromUtf8("すべて選択")};
+  for (const Expect& s : steps) {
+    s.before();
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QApplication::sendEvent(view_->viewport(), &e);
+    QMenu* menu = view_->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr) << s.state;
+    QStringList shown;
+    std::vector<bool> enabled;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) {
+        shown << a->text();
+        enabled.push_back(a->isEnabled());
+      }
+    EXPECT_EQ(shown, names) << s.state;
+    EXPECT_EQ(enabled, s.enabled) << s.state;
+    delete menu;
+  }
+}
+
+TEST_F(TextView, ADropFromOutsideGoesInWhereItFalls) {
+  set("ab\ncd");
+  auto plain = std::make_unique<QMimeData>();
+  plain->setText(QString::fromUtf8("日"));
+  drop(plain.get(), pointOf(4));
+  EXPECT_EQ(bytes(), "ab\nc" + sj("日") + "d");
+  EXPECT_EQ(valueChanges, 1);
+  // Bytes offered by Velquist itself go in as they are.
+  auto exact = std::make_unique<QMimeData>();
+  exact->setText(QStringLiteral("?"));
+  exact->setData("application/x-velquist-shift-jis", QByteArray("\xFA\x4A\x80"));
+  drop(exact.get(), pointOf(0));
+  EXPECT_EQ(bytes(), "\xFA\x4A\x80" "ab\nc" + sj("日") + "d");
+}
+
+}  // namespace

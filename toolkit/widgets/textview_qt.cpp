@@ -1,0 +1,1115 @@
+#include "textview_qt.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "refusal_qt.h"
+#include "sjiscodec.h"
+#include "textmodel.h"
+
+namespace {
+
+constexpr int kMargin = 4;                 // between the frame and the text
+constexpr size_t kLongLine = 4096;         // lines longer than this keep checkpoints
+constexpr size_t kCheckpointStep = 2048;   // bytes between two checkpoints
+constexpr size_t kMaxCheckpointLines = 32;
+constexpr qreal kPaintSlack = 64;          // pixels drawn beyond the visible columns
+constexpr size_t kSurrounding = 1024;      // bytes around the caret an input method sees
+constexpr size_t npos = size_t(-1);
+const char kBytesMime[] = "application/x-velquist-shift-jis";
+
+const unsigned char* bytesAt(const TextModel* m, size_t offset) {
+  return reinterpret_cast<const unsigned char*>(m->text().data()) + offset;
+}
+
+// Classes of characters for words: a word is a run of one class.
+int charClass(char16_t c) {
+  if (c == ' ' || c == '\t' || c == 0x3000) return 0;
+  if (c == '\n') return 1;
+  if (c < 0x80) return (QChar::isLetterOrNumber(c) || c == '_') ? 2 : 6;
+  if (c >= 0x3041 && c <= 0x309F) return 3;                                          // hiragana
+  if ((c >= 0x30A0 && c <= 0x30FF) || (c >= 0xFF66 && c <= 0xFF9F)) return 4;        // katakana
+  if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || c == 0x3005) return 5;
+  if (c >= 0xFF10 && c <= 0xFF5A && QChar::isLetterOrNumber(c)) return 2;            // full-width
+  return 6;
+}
+
+}  // namespace
+
+WSQtextView::WSQtextView(TextModel* model, QWidget* parent) : QAbstractScrollArea(parent), model_(model) {
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  fontChanged();
+}
+
+WSQtextView::~WSQtextView() = default;
+
+// ---- rows and positions ------------------------------------------------------
+
+size_t WSQtextView::rowCount() const { return wrap_ ? rows_.size() : model_->lineCount(); }
+
+size_t WSQtextView::rowStart(size_t row) const { return wrap_ ? rows_[row] : model_->lineStart(row); }
+
+size_t WSQtextView::rowEnd(size_t row) const {
+  if (!wrap_) return model_->lineEnd(row);
+  if (row + 1 >= rows_.size()) return model_->size();
+  const size_t next = rows_[row + 1];
+  return model_->lineStart(model_->lineOf(next)) == next ? next - 1 : next;
+}
+
+size_t WSQtextView::rowOf(size_t offset) const {
+  if (!wrap_) return model_->lineOf(offset);
+  auto it = std::upper_bound(rows_.begin(), rows_.end(), offset);
+  return static_cast<size_t>(it - rows_.begin()) - 1;
+}
+
+size_t WSQtextView::lineOfRow(size_t row) const { return wrap_ ? model_->lineOf(rows_[row]) : row; }
+
+qreal WSQtextView::advance(char16_t c, qreal x) const {
+  if (c == '\t') return (std::floor(x / tab_width_) + 1) * tab_width_ - x;
+  qreal& a = advances_[c];
+  if (a < 0) a = QFontMetricsF(font_).horizontalAdvance(QChar(c));
+  return a;
+}
+
+// Visits the characters of [from, to) (from on a boundary) as visit(offset, bytes, unit, x,
+// advance) until it returns false; returns the x reached.
+template <class F>
+qreal WSQtextView::walk(size_t from, size_t to, qreal x, F&& visit) const {
+  const unsigned char* p = bytesAt(model_, 0);
+  const size_t size = model_->size();
+  while (from < to) {
+    int len = 1;
+    const char16_t c = sjis::decodeChar(p + from, size - from, &len);
+    const qreal a = advance(c, x);
+    if (!visit(from, len, c, x, a)) break;
+    x += a;
+    from += static_cast<size_t>(len);
+  }
+  return x;
+}
+
+std::pair<size_t, qreal> WSQtextView::startPoint(size_t row, size_t offset, qreal x) const {
+  const size_t start = rowStart(row);
+  const size_t end = rowEnd(row);
+  if (wrap_ || end - start <= kLongLine) return {start, 0};
+  const size_t line = row;
+  if (checkpoints_.size() >= kMaxCheckpointLines && !checkpoints_.count(line)) checkpoints_.clear();
+  Checkpoints& cp = checkpoints_[line];
+  if (cp.points.empty()) cp.points.emplace_back(0, 0);
+  // By offset, or, when offset is npos, by x.
+  const bool byOffset = offset != npos;
+  const size_t wantOffset = byOffset ? offset - start : npos;
+  const qreal wantX = byOffset ? std::numeric_limits<qreal>::infinity() : std::max<qreal>(x, 0);
+  while (cp.walked < end - start && cp.walked < wantOffset && cp.walkedX <= wantX) {
+    const size_t stop = std::min(end, start + (cp.walked / kCheckpointStep + 1) * kCheckpointStep);
+    size_t reached = start + cp.walked;
+    cp.walkedX = walk(reached, end, cp.walkedX, [&](size_t at, int len, char16_t, qreal, qreal) {
+      if (at >= stop) return false;
+      reached = at + static_cast<size_t>(len);
+      return true;
+    });
+    cp.walked = reached - start;
+    cp.points.emplace_back(cp.walked, cp.walkedX);
+  }
+  auto it = byOffset ? std::upper_bound(cp.points.begin(), cp.points.end(), wantOffset,
+                                     [](size_t o, const std::pair<size_t, qreal>& p) { return o < p.first; })
+                  : std::upper_bound(cp.points.begin(), cp.points.end(), wantX,
+                                     [](qreal v, const std::pair<size_t, qreal>& p) { return v < p.second; });
+  if (it != cp.points.begin()) --it;
+  return {start + it->first, it->second};
+}
+
+void WSQtextView::forgetCheckpointsFrom(size_t offset) {
+  if (checkpoints_.empty()) return;
+  const size_t line = model_->lineOf(std::min(offset, model_->size()));
+  checkpoints_.erase(checkpoints_.upper_bound(line), checkpoints_.end());
+  auto it = checkpoints_.find(line);
+  if (it == checkpoints_.end()) return;
+  // Boundaries before the change stay; the one at it may not (a byte after a lone lead byte).
+  const size_t inLine = offset - model_->lineStart(line);
+  auto& points = it->second.points;
+  while (points.size() > 1 && points.back().first >= inLine) points.pop_back();
+  it->second.walked = points.back().first;
+  it->second.walkedX = points.back().second;
+}
+
+qreal WSQtextView::xOf(size_t offset) const {
+  const size_t row = rowOf(offset);
+  const auto [from, x] = startPoint(row, offset);
+  return walk(from, offset, x, [](size_t, int, char16_t, qreal, qreal) { return true; });
+}
+
+size_t WSQtextView::offsetAt(size_t row, qreal x) const {
+  const size_t end = rowEnd(row);
+  const auto [from, x0] = startPoint(row, npos, x);
+  size_t found = end;
+  walk(from, end, x0, [&](size_t at, int, char16_t, qreal cx, qreal a) {
+    if (cx + a / 2 > x) {
+      found = at;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+size_t WSQtextView::offsetAt(const QPoint& pos) const {
+  const long row = static_cast<long>(std::floor((pos.y() - kMargin) / line_height_)) + firstRow();
+  const long last = static_cast<long>(rowCount()) - 1;
+  return offsetAt(static_cast<size_t>(std::clamp(row, 0L, last)), pos.x() - kMargin + horizontalScrollBar()->value());
+}
+
+size_t WSQtextView::previousBoundary(size_t offset) const {
+  if (offset == 0) return 0;
+  const size_t line = model_->lineOf(offset);
+  if (offset == model_->lineStart(line)) return offset - 1;  // the LF before it
+  const size_t row = rowOf(offset - 1);
+  const auto [from, x] = startPoint(row, offset - 1);
+  size_t last = from;
+  walk(from, offset, x, [&](size_t at, int, char16_t, qreal, qreal) {
+    last = at;
+    return true;
+  });
+  return last;
+}
+
+size_t WSQtextView::nextBoundary(size_t offset) const {
+  const size_t size = model_->size();
+  if (offset >= size) return size;
+  int len = 1;
+  sjis::decodeChar(bytesAt(model_, offset), size - offset, &len);
+  return offset + static_cast<size_t>(len);
+}
+
+size_t WSQtextView::snap(size_t offset) const {
+  offset = std::min(offset, model_->size());
+  const size_t row = rowOf(offset);
+  const auto [from, x] = startPoint(row, offset);
+  size_t last = from;
+  walk(from, offset, x, [&](size_t at, int len, char16_t, qreal, qreal) {
+    if (at + static_cast<size_t>(len) > offset) return false;
+    last = at + static_cast<size_t>(len);
+    return true;
+  });
+  return last;
+}
+
+size_t WSQtextView::wordStart(size_t offset) const {
+  const size_t lineStart = model_->lineStart(model_->lineOf(offset));
+  if (offset >= model_->size()) return offset;
+  int len = 1;
+  const int cls = charClass(sjis::decodeChar(bytesAt(model_, offset), model_->size() - offset, &len));
+  while (offset > lineStart) {
+    const size_t before = previousBoundary(offset);
+    if (charClass(sjis::decodeChar(bytesAt(model_, before), model_->size() - before, &len)) != cls) break;
+    offset = before;
+  }
+  return offset;
+}
+
+size_t WSQtextView::wordEnd(size_t offset) const {
+  const size_t size = model_->size();
+  if (offset >= size) return offset;
+  int len = 1;
+  const int cls = charClass(sjis::decodeChar(bytesAt(model_, offset), size - offset, &len));
+  if (cls == 1) return offset + 1;
+  while (offset < size) {
+    const char16_t c = sjis::decodeChar(bytesAt(model_, offset), size - offset, &len);
+    if (charClass(c) != cls) break;
+    offset += static_cast<size_t>(len);
+  }
+  return offset;
+}
+
+QString WSQtextView::rowText(size_t row) const {
+  const size_t start = rowStart(row);
+  return sjis::decode(model_->text().data() + start, rowEnd(row) - start);
+}
+
+QString WSQtextView::shownText() const {
+  QString text;
+  for (size_t row = 0; row < rowCount(); ++row) {
+    if (row > 0 && rowStart(row) == model_->lineStart(lineOfRow(row))) text += QLatin1Char('\n');
+    text += rowText(row);
+  }
+  return text;
+}
+
+std::string WSQtextView::selectedBytes() const {
+  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+  return model_->text().substr(from, to - from);
+}
+
+// ---- program changes ------------------------------------------------------------
+
+void WSQtextView::textReset() {
+  caret_ = anchor_ = 0;
+  checkpoints_.clear();
+  widest_seen_ = 0;
+  clearHistory();
+  if (wrap_) layoutRows();
+  updateScrollBars();
+  verticalScrollBar()->setValue(0);
+  viewport()->update();
+}
+
+void WSQtextView::textAppended(size_t oldSize) {
+  // Only the old last line changed, and a lone lead byte at the old end may have joined the
+  // first new byte: a position at the old end is found again.
+  if (!checkpoints_.empty()) forgetCheckpointsFrom(oldSize > 0 ? oldSize - 1 : 0);
+  if (wrap_) layoutRows();
+  if (caret_ == oldSize && caret_ > 0) caret_ = snap(caret_);
+  if (anchor_ == oldSize && anchor_ > 0) anchor_ = snap(anchor_);
+  clearHistory();
+  scheduleScrollBars();
+  viewport()->update();
+}
+
+void WSQtextView::clearHistory() {
+  undo_.clear();
+  redo_.clear();
+  typed_end_ = npos;
+}
+
+void WSQtextView::setReadOnly(bool readOnly) {
+  if (read_only_ == readOnly) return;
+  read_only_ = readOnly;
+  wrap_ = readOnly;
+  setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+  setHorizontalScrollBarPolicy(wrap_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+  checkpoints_.clear();
+  if (wrap_) layoutRows();
+  caret_ = snap(caret_);
+  anchor_ = snap(anchor_);
+  updateScrollBars();
+  restartBlink();
+  viewport()->update();
+}
+
+// ---- editing ----------------------------------------------------------------------
+
+void WSQtextView::setCursorPosition(size_t offset, bool keepAnchor) {
+  preferred_x_ = -1;
+  moveCaret(snap(offset), keepAnchor);
+}
+
+void WSQtextView::splice(size_t at, size_t removed, const std::string& inserted) {
+  forgetCheckpointsFrom(at);
+  model_->splice(at, removed, inserted.data(), inserted.size());
+  if (wrap_) layoutRows();
+}
+
+void WSQtextView::perform(Step step) {
+  std::vector<Splice> done;
+  for (Splice& s : step.splices) {
+    if (s.removed == s.inserted) continue;
+    splice(s.at, s.removed.size(), s.inserted);
+    done.push_back(std::move(s));
+  }
+  caret_ = snap(step.caretAfter);
+  anchor_ = snap(anchor_);
+  if (done.empty()) {
+    moveCaret(caret_, caret_ != anchor_);
+    return;
+  }
+  step.splices = std::move(done);
+  step.caretAfter = caret_;
+  // Typed characters that follow on from the last typed run join its step.
+  Step* last = undo_.empty() ? nullptr : &undo_.back();
+  const Splice& first = step.splices.front();
+  if (step.typing && last && last->typing && typed_end_ == first.at && step.splices.size() == 1 &&
+      first.removed.empty() && last->splices.size() == 1 &&
+      first.at == last->splices.front().at + last->splices.front().inserted.size() &&
+      (last->splices.front().inserted.empty() || last->splices.front().inserted.back() != '\n')) {
+    last->splices.front().inserted += first.inserted;
+    last->caretAfter = step.caretAfter;
+  } else {
+    undo_.push_back(std::move(step));
+  }
+  typed_end_ = undo_.back().typing ? caret_ : npos;
+  redo_.clear();
+  afterEdit();
+}
+
+void WSQtextView::replace(size_t from, size_t to, const std::string& bytes, bool typing) {
+  if (read_only_) return;
+  Step step{{Splice{from, model_->text().substr(from, to - from), bytes}}, caret_, anchor_, from + bytes.size(),
+            typing};
+  anchor_ = from + bytes.size();
+  perform(std::move(step));
+}
+
+void WSQtextView::afterEdit() {
+  preferred_x_ = -1;
+  ensureCaretVisible();
+  restartBlink();
+  viewport()->update();
+  if (onEdited) onEdited();
+}
+
+void WSQtextView::undo() {
+  if (undo_.empty() || read_only_) return;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  for (auto it = step.splices.rbegin(); it != step.splices.rend(); ++it)
+    splice(it->at, it->inserted.size(), it->removed);
+  caret_ = step.caretBefore;
+  anchor_ = step.anchorBefore;
+  redo_.push_back(std::move(step));
+  typed_end_ = npos;
+  afterEdit();
+}
+
+void WSQtextView::redo() {
+  if (redo_.empty() || read_only_) return;
+  Step step = std::move(redo_.back());
+  redo_.pop_back();
+  for (const Splice& s : step.splices) splice(s.at, s.removed.size(), s.inserted);
+  caret_ = anchor_ = step.caretAfter;
+  undo_.push_back(std::move(step));
+  typed_end_ = npos;
+  afterEdit();
+}
+
+void WSQtextView::refuse(const QString& characters) {
+  WSQrefuseInput(this, viewport()->mapToGlobal(caretRect().bottomLeft()), characters);
+}
+
+bool WSQtextView::bytesOfInput(const QString& text, size_t from, size_t to, std::string* bytes) {
+  QString t = text;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QString refused = sjis::refusedIn(t);
+  std::string encoded;
+  if (!refused.isEmpty() || !sjis::encode(t, encoded)) {
+    refuse(refused.isEmpty() ? t : refused);
+    return false;
+  }
+  if (from == to) {
+    *bytes = std::move(encoded);
+    return true;
+  }
+  // Characters of the replaced text that come back unchanged keep their bytes.
+  const char* old = model_->text().data() + from;
+  const sjis::Change change = sjis::changedPart(old, to - from, sjis::decode(old, to - from), t);
+  encoded.clear();
+  sjis::encode(change.inserted, encoded);
+  bytes->assign(old, change.from);
+  bytes->append(encoded);
+  bytes->append(old + change.to, to - from - change.to);
+  return true;
+}
+
+bool WSQtextView::bytesOfMime(const QMimeData* mime, size_t from, size_t to, std::string* bytes) {
+  if (!mime) return false;
+  if (mime->hasFormat(QLatin1String(kBytesMime))) {
+    const QByteArray data = mime->data(QLatin1String(kBytesMime));
+    if (!data.contains('\0')) {
+      bytes->assign(data.constData(), static_cast<size_t>(data.size()));
+      return true;
+    }
+  }
+  return mime->hasText() && bytesOfInput(mime->text(), from, to, bytes);
+}
+
+void WSQtextView::insertInput(const QString& text, bool typing) {
+  if (read_only_) return;
+  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+  std::string bytes;
+  if (bytesOfInput(text, from, to, &bytes)) replace(from, to, bytes, typing);
+}
+
+QMimeData* WSQtextView::mimeOfSelection() const {
+  const std::string bytes = selectedBytes();
+  auto* mime = new QMimeData;
+  mime->setText(sjis::decode(bytes.data(), bytes.size()));
+  mime->setData(QLatin1String(kBytesMime), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return mime;
+}
+
+void WSQtextView::copy() const {
+  if (hasSelection()) QGuiApplication::clipboard()->setMimeData(mimeOfSelection());
+}
+
+void WSQtextView::cut() {
+  if (!hasSelection() || read_only_) return;
+  copy();
+  deleteSelection();
+}
+
+void WSQtextView::paste() {
+  if (read_only_) return;
+  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+  std::string bytes;
+  if (bytesOfMime(QGuiApplication::clipboard()->mimeData(), from, to, &bytes)) replace(from, to, bytes, false);
+}
+
+void WSQtextView::deleteSelection() {
+  if (hasSelection()) replace(std::min(caret_, anchor_), std::max(caret_, anchor_), std::string(), false);
+}
+
+void WSQtextView::selectAll() {
+  anchor_ = 0;
+  preferred_x_ = -1;
+  moveCaret(model_->size(), true);
+}
+
+// ---- looks and scrolling ------------------------------------------------------------
+
+void WSQtextView::fontChanged() {
+  font_ = font();
+  font_.setKerning(false);
+  font_.setStyleStrategy(QFont::StyleStrategy(font_.styleStrategy() | QFont::PreferNoShaping));
+  const QFontMetricsF metrics(font_);
+  line_height_ = std::max<qreal>(1, metrics.height());
+  ascent_ = metrics.ascent();
+  advances_.assign(0x10000, -1);
+  tab_width_ = 80;
+  byte_width_ = std::max(advance('0', 0), advance(0x3042, 0) / 2);
+  checkpoints_.clear();
+  widest_seen_ = 0;
+  if (wrap_) layoutRows();
+  updateScrollBars();
+  viewport()->update();
+}
+
+void WSQtextView::layoutRows() {
+  rows_.clear();
+  const qreal width = std::max<qreal>(viewport()->width() - 2 * kMargin, 2 * byte_width_);
+  for (size_t line = 0; line < model_->lineCount(); ++line) {
+    const size_t end = model_->lineEnd(line);
+    size_t rowStart = model_->lineStart(line);
+    rows_.push_back(rowStart);
+    for (;;) {
+      size_t breakAt = npos, lastSpace = npos;
+      walk(rowStart, end, 0, [&](size_t at, int len, char16_t c, qreal x, qreal a) {
+        if (x + a > width && at > rowStart) {
+          breakAt = (lastSpace != npos && c != ' ') ? lastSpace : at;
+          return false;
+        }
+        if (c == ' ' || c == '\t' || c == 0x3000) lastSpace = at + static_cast<size_t>(len);
+        return true;
+      });
+      if (breakAt == npos) break;
+      rows_.push_back(breakAt);
+      rowStart = breakAt;
+    }
+  }
+}
+
+int WSQtextView::visibleRows() const {
+  return std::max(1, static_cast<int>((viewport()->height() - kMargin) / line_height_));
+}
+
+int WSQtextView::firstRow() const { return verticalScrollBar()->value(); }
+
+void WSQtextView::scheduleScrollBars() {
+  if (scroll_pending_) return;
+  scroll_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (scroll_pending_) updateScrollBars();
+  });
+}
+
+void WSQtextView::updateScrollBars() {
+  scroll_pending_ = false;
+  const int rows = static_cast<int>(std::min<size_t>(rowCount(), std::numeric_limits<int>::max()));
+  const int visible = visibleRows();
+  QScrollBar* v = verticalScrollBar();
+  v->setRange(0, std::max(0, rows - visible));
+  v->setPageStep(visible);
+  v->setSingleStep(1);
+  QScrollBar* h = horizontalScrollBar();
+  if (wrap_) {
+    h->setRange(0, 0);
+    return;
+  }
+  // Rows not drawn yet are estimated from their bytes; drawn ones are known.
+  const qreal estimate = static_cast<qreal>(model_->longestLine()) * byte_width_;
+  const qreal content = std::max(estimate, widest_seen_) + 2 * kMargin + 1;
+  const qreal limit = static_cast<qreal>(std::numeric_limits<int>::max() / 2);
+  h->setRange(0, std::max(0, static_cast<int>(std::ceil(std::min(content, limit))) - viewport()->width()));
+  h->setPageStep(viewport()->width());
+  h->setSingleStep(std::max(1, static_cast<int>(byte_width_ * 2)));
+}
+
+void WSQtextView::ensureCaretVisible() {
+  updateScrollBars();
+  const long row = static_cast<long>(rowOf(caret_));
+  const long first = firstRow();
+  const long visible = visibleRows();
+  if (row < first)
+    verticalScrollBar()->setValue(static_cast<int>(row));
+  else if (row >= first + visible)
+    verticalScrollBar()->setValue(static_cast<int>(row - visible + 1));
+  if (wrap_) return;
+  QFontMetricsF metrics(font_);
+  const qreal x = xOf(caret_) + (preedit_.isEmpty() ? 0 : metrics.horizontalAdvance(preedit_.left(preedit_cursor_)));
+  if (x > widest_seen_) {
+    widest_seen_ = x;
+    updateScrollBars();
+  }
+  QScrollBar* h = horizontalScrollBar();
+  const qreal width = viewport()->width() - 2 * kMargin - 1;
+  if (x < h->value())
+    h->setValue(static_cast<int>(std::floor(x)));
+  else if (x > h->value() + width)
+    h->setValue(static_cast<int>(std::ceil(x - width)));
+}
+
+QRect WSQtextView::rowRect(size_t row) const {
+  const long y = kMargin + static_cast<long>(std::floor((static_cast<long>(row) - firstRow()) * line_height_));
+  return QRect(0, static_cast<int>(std::clamp(y, -100000L, 100000L)), viewport()->width(),
+               static_cast<int>(std::ceil(line_height_)) + 1);
+}
+
+void WSQtextView::updateRow(size_t row) { viewport()->update(rowRect(row)); }
+
+QRect WSQtextView::caretRect() const {
+  if (preedit_.isEmpty()) return caretRectAt(caret_);
+  return caretRectAt(caret_).translated(
+      static_cast<int>(QFontMetricsF(font_).horizontalAdvance(preedit_.left(preedit_cursor_))), 0);
+}
+
+QRect WSQtextView::caretRectAt(size_t offset) const {
+  const QRect row = rowRect(rowOf(offset));
+  const qreal x = xOf(offset);
+  const int left = kMargin + static_cast<int>(std::floor(x)) - horizontalScrollBar()->value();
+  return QRect(left, row.top(), 1, static_cast<int>(std::ceil(line_height_)));
+}
+
+void WSQtextView::restartBlink() {
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  caret_shown_ = hasFocus() && !read_only_;
+  if (caret_shown_ && flash >= 2)
+    blink_.start(flash / 2, this);
+  else
+    blink_.stop();
+  viewport()->update(caretRect().adjusted(-1, 0, 1, 0));
+}
+
+void WSQtextView::timerEvent(QTimerEvent* e) {
+  if (e->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(e);
+  caret_shown_ = !caret_shown_;
+  viewport()->update(caretRect().adjusted(-1, 0, 1, 0));
+}
+
+void WSQtextView::moveCaret(size_t offset, bool keepAnchor) {
+  const bool hadSelection = hasSelection();
+  caret_ = std::min(offset, model_->size());
+  if (!keepAnchor) anchor_ = caret_;
+  typed_end_ = npos;
+  ensureCaretVisible();
+  restartBlink();
+  if (hadSelection || hasSelection()) viewport()->update();
+}
+
+void WSQtextView::paintEvent(QPaintEvent* e) {
+  if (scroll_pending_) updateScrollBars();
+  QPainter painter(viewport());
+  const QRect clip = e->rect();
+  const QPalette::ColorGroup group =
+      !isEnabled() ? QPalette::Disabled : (hasFocus() ? QPalette::Active : QPalette::Inactive);
+  const QPalette& pal = palette();
+  painter.fillRect(clip, pal.color(group, QPalette::Base));
+  painter.setFont(font_);
+  const QColor text = pal.color(group, QPalette::Text);
+  const QColor highlight = pal.color(group, QPalette::Highlight);
+  const QColor highlightedText = pal.color(group, QPalette::HighlightedText);
+  const qreal scrollX = horizontalScrollBar()->value();
+  const qreal left = kMargin - scrollX;
+  const qreal minX = scrollX + clip.left() - kMargin - kPaintSlack;
+  const qreal maxX = scrollX + clip.right() - kMargin + kPaintSlack;
+  const size_t selFrom = std::min(caret_, anchor_), selTo = std::max(caret_, anchor_);
+  const size_t caretRow = preedit_.isEmpty() ? npos : rowOf(caret_);
+  const size_t rows = rowCount();
+  const long first = firstRow();
+  long row = first + std::max(0L, static_cast<long>((clip.top() - kMargin) / line_height_));
+
+  for (; static_cast<size_t>(row) < rows; ++row) {
+    const qreal y = kMargin + (row - first) * line_height_;
+    if (y > clip.bottom()) break;
+    const size_t end = rowEnd(static_cast<size_t>(row));
+    auto [from, x] = startPoint(static_cast<size_t>(row), npos, minX);
+    // Runs of characters drawn alike, flushed when the look changes.
+    QString run;
+    qreal runX = x;
+    bool runSelected = false;
+    auto flush = [&](qreal toX) {
+      if (runSelected) painter.fillRect(QRectF(left + runX, y, toX - runX, line_height_), highlight);
+      if (!run.isEmpty()) {
+        painter.setPen(runSelected ? highlightedText : text);
+        painter.drawText(QPointF(left + runX, y + ascent_), run);
+        run.clear();
+      }
+      runX = toX;
+    };
+    auto drawPreedit = [&](qreal atX) {
+      QFont underlined = font_;
+      underlined.setUnderline(true);
+      painter.setFont(underlined);
+      painter.setPen(text);
+      painter.drawText(QPointF(left + atX, y + ascent_), preedit_);
+      painter.setFont(font_);
+      return QFontMetricsF(font_).horizontalAdvance(preedit_);
+    };
+    bool reachedEnd = true;
+    qreal shift = 0;  // the pre-edit string pushes what follows it
+    x = walk(from, end, x, [&](size_t at, int, char16_t c, qreal cx, qreal a) {
+      cx += shift;
+      if (static_cast<size_t>(row) == caretRow && at == caret_) {
+        flush(cx);
+        shift += drawPreedit(cx);
+        cx += shift;
+        runX = cx;
+      }
+      if (cx + a < minX) {
+        runX = cx + a;
+        return true;
+      }
+      if (cx > maxX) {
+        reachedEnd = false;
+        return false;
+      }
+      const bool selected = at >= selFrom && at < selTo;
+      if (selected != runSelected || c == '\t') flush(cx);
+      runSelected = selected;
+      if (c == '\t')
+        flush(cx + a);
+      else
+        run.append(QChar(c));
+      return true;
+    });
+    x += shift;
+    flush(x);
+    if (static_cast<size_t>(row) == caretRow && caret_ == end) x += drawPreedit(x);
+    // A selected line break shows as a little selected space.
+    if (reachedEnd && end < model_->size() && end >= selFrom && end < selTo &&
+        model_->text()[end] == '\n')
+      painter.fillRect(QRectF(left + x, y, byte_width_, line_height_), highlight);
+    if (reachedEnd && x > widest_seen_ && !wrap_) {
+      widest_seen_ = x;
+      scheduleScrollBars();
+    }
+  }
+
+  if (caret_shown_ && hasFocus() && !read_only_) painter.fillRect(caretRect(), text);
+  if (drop_pos_ != npos) painter.fillRect(caretRectAt(drop_pos_), text);
+}
+
+void WSQtextView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  if (wrap_) layoutRows();
+  updateScrollBars();
+}
+
+void WSQtextView::changeEvent(QEvent* e) {
+  QAbstractScrollArea::changeEvent(e);
+  if (e->type() == QEvent::FontChange) fontChanged();
+  if (e->type() == QEvent::PaletteChange || e->type() == QEvent::EnabledChange) viewport()->update();
+}
+
+void WSQtextView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void WSQtextView::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  restartBlink();
+  viewport()->update();
+}
+
+void WSQtextView::focusOutEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusOutEvent(e);
+  blink_.stop();
+  caret_shown_ = false;
+  viewport()->update();
+}
+
+// ---- keys ------------------------------------------------------------------------------
+
+void WSQtextView::moveVertically(long rows, bool keepAnchor) {
+  if (preferred_x_ < 0) preferred_x_ = xOf(caret_);
+  const long last = static_cast<long>(rowCount()) - 1;
+  const long row = std::clamp(static_cast<long>(rowOf(caret_)) + rows, 0L, last);
+  const qreal keep = preferred_x_;
+  moveCaret(offsetAt(static_cast<size_t>(row), preferred_x_), keepAnchor);
+  preferred_x_ = keep;
+}
+
+bool WSQtextView::handleMove(QKeyEvent* e) {
+  using K = QKeySequence;
+  struct Move {
+    K::StandardKey move, select;
+    int what;
+  };
+  static const Move moves[] = {
+      {K::MoveToNextChar, K::SelectNextChar, 0},         {K::MoveToPreviousChar, K::SelectPreviousChar, 1},
+      {K::MoveToNextWord, K::SelectNextWord, 2},         {K::MoveToPreviousWord, K::SelectPreviousWord, 3},
+      {K::MoveToNextLine, K::SelectNextLine, 4},         {K::MoveToPreviousLine, K::SelectPreviousLine, 5},
+      {K::MoveToNextPage, K::SelectNextPage, 6},         {K::MoveToPreviousPage, K::SelectPreviousPage, 7},
+      {K::MoveToStartOfLine, K::SelectStartOfLine, 8},   {K::MoveToEndOfLine, K::SelectEndOfLine, 9},
+      {K::MoveToStartOfDocument, K::SelectStartOfDocument, 10},
+      {K::MoveToEndOfDocument, K::SelectEndOfDocument, 11},
+  };
+  for (const Move& m : moves) {
+    const bool select = e->matches(m.select);
+    if (!select && !e->matches(m.move)) continue;
+    const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+    size_t target = caret_;
+    switch (m.what) {
+      case 0: target = !select && from != to ? to : nextBoundary(caret_); break;
+      case 1: target = !select && from != to ? from : previousBoundary(caret_); break;
+      case 2: {
+        const size_t size = model_->size();
+        target = wordEnd(caret_);
+        int len = 1;
+        while (target < size &&
+               charClass(sjis::decodeChar(bytesAt(model_, target), size - target, &len)) == 0)
+          target += static_cast<size_t>(len);
+        break;
+      }
+      case 3: {
+        target = previousBoundary(caret_);
+        int len = 1;
+        while (target > 0 && charClass(sjis::decodeChar(bytesAt(model_, target), model_->size() - target, &len)) == 0)
+          target = previousBoundary(target);
+        target = wordStart(target);
+        break;
+      }
+      case 4: moveVertically(1, select); return true;
+      case 5: moveVertically(-1, select); return true;
+      case 6:
+      case 7: {
+        const int page = visibleRows() * (m.what == 6 ? 1 : -1);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
+        moveVertically(page, select);
+        return true;
+      }
+      case 8: target = rowStart(rowOf(caret_)); break;
+      case 9: target = rowEnd(rowOf(caret_)); break;
+      case 10: target = 0; break;
+      case 11: target = model_->size(); break;
+    }
+    preferred_x_ = -1;
+    moveCaret(target, select);
+    return true;
+  }
+  if (e->matches(K::SelectAll)) {
+    selectAll();
+    return true;
+  }
+  if (e->matches(K::Copy)) {
+    copy();
+    return true;
+  }
+  return false;
+}
+
+bool WSQtextView::handleEdit(QKeyEvent* e) {
+  using K = QKeySequence;
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  if (e->matches(K::Undo)) return undo(), true;
+  if (e->matches(K::Redo) || (e->key() == Qt::Key_Y && mods == Qt::ControlModifier) ||
+      (e->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)))
+    return redo(), true;
+  if (e->matches(K::Cut)) return cut(), true;
+  if (e->matches(K::Paste)) return paste(), true;
+  if (read_only_) return false;
+  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+  if (e->matches(K::DeleteStartOfWord)) {
+    if (from == to) anchor_ = wordStart(previousBoundary(caret_));
+    deleteSelection();
+    return true;
+  }
+  if (e->matches(K::DeleteEndOfWord)) {
+    if (from == to) anchor_ = wordEnd(caret_);
+    deleteSelection();
+    return true;
+  }
+  if (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier)) {
+    if (from != to)
+      deleteSelection();
+    else if (caret_ > 0)
+      replace(previousBoundary(caret_), caret_, std::string(), false);
+    return true;
+  }
+  if (e->matches(K::Delete) || (e->key() == Qt::Key_Delete && mods == Qt::NoModifier)) {
+    if (from != to)
+      deleteSelection();
+    else if (caret_ < model_->size())
+      replace(caret_, nextBoundary(caret_), std::string(), false);
+    return true;
+  }
+  // Return and Enter, with Shift too, make a line break: LF, the only one there is.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(mods & ~Qt::ShiftModifier)) {
+    replace(from, to, "\n", true);
+    return true;
+  }
+  if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
+    replace(from, to, "\t", true);
+    return true;
+  }
+  const QString text = e->text();
+  if (!text.isEmpty() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+      (text.at(0).unicode() >= 0x20 || text.at(0).isSurrogate()) && text.at(0).unicode() != 0x7F) {
+    insertInput(text, true);
+    return true;
+  }
+  return false;
+}
+
+void WSQtextView::keyPressEvent(QKeyEvent* e) {
+  if (handleMove(e) || handleEdit(e)) {
+    e->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool WSQtextView::event(QEvent* e) {
+  if (e->type() == QEvent::ShortcutOverride) {
+    // Keys the view uses itself are not shortcuts while it has focus.
+    auto* k = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    const bool plainText = !k->text().isEmpty() && k->text().at(0).unicode() >= 0x20 &&
+                           !(mods & (Qt::ControlModifier | Qt::AltModifier));
+    static const QKeySequence::StandardKey used[] = {
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+        QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+        QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument, QKeySequence::SelectStartOfDocument,
+        QKeySequence::SelectEndOfDocument};
+    bool use = plainText || (k->key() == Qt::Key_Y && mods == Qt::ControlModifier);
+    for (QKeySequence::StandardKey key : used) use = use || k->matches(key);
+    if (use) {
+      e->accept();
+      return true;
+    }
+  }
+  if (e->type() == QEvent::KeyPress && !read_only_) {
+    // Tab is a character here, not a move to the next field.
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Tab && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      keyPressEvent(k);
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(e);
+}
+
+// ---- input methods --------------------------------------------------------------------
+
+void WSQtextView::inputMethodEvent(QInputMethodEvent* e) {
+  if (read_only_) {
+    e->ignore();
+    return;
+  }
+  const QString commit = e->commitString();
+  if (!commit.isEmpty() || e->replacementLength() > 0) {
+    size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+    if (from == to && (e->replacementStart() != 0 || e->replacementLength() > 0)) {
+      // The replacement counts characters from the caret.
+      for (int i = e->replacementStart(); i < 0 && from > 0; ++i) from = previousBoundary(from);
+      for (int i = 0; i < e->replacementStart(); ++i) from = nextBoundary(from);
+      to = from;
+      for (int i = 0; i < e->replacementLength(); ++i) to = nextBoundary(to);
+    }
+    std::string bytes;
+    if (commit.isEmpty() || bytesOfInput(commit, from, to, &bytes)) replace(from, to, bytes, true);
+  }
+  preedit_ = e->preeditString();
+  preedit_cursor_ = static_cast<int>(preedit_.size());
+  for (const QInputMethodEvent::Attribute& a : e->attributes())
+    if (a.type == QInputMethodEvent::Cursor) preedit_cursor_ = std::clamp(a.start, 0, static_cast<int>(preedit_.size()));
+  if (!preedit_.isEmpty()) ensureCaretVisible();
+  viewport()->update(rowRect(rowOf(caret_)));
+  e->accept();
+}
+
+QVariant WSQtextView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // The text around the caret within its line, as characters.
+  const size_t line = model_->lineOf(caret_);
+  const size_t lineStart = model_->lineStart(line), lineEnd = model_->lineEnd(line);
+  const size_t from = caret_ - lineStart > kSurrounding ? snap(caret_ - kSurrounding) : lineStart;
+  const size_t to = std::min(lineEnd, caret_ + kSurrounding);
+  const char* bytes = model_->text().data();
+  auto indexOf = [&](size_t offset) {
+    offset = std::clamp(offset, from, to);
+    return static_cast<int>(sjis::charCount(bytes + from, offset - from));
+  };
+  switch (query) {
+    case Qt::ImEnabled:
+      return !read_only_;
+    case Qt::ImCursorRectangle:
+      return QRectF(caretRect().translated(viewport()->pos()));
+    case Qt::ImAnchorRectangle:
+      return QRectF(caretRect().translated(viewport()->pos()));
+    case Qt::ImFont:
+      return font_;
+    case Qt::ImCursorPosition:
+      return indexOf(caret_);
+    case Qt::ImAnchorPosition:
+      return indexOf(anchor_);
+    case Qt::ImSurroundingText:
+      return sjis::decode(bytes + from, snap(to) - from);
+    case Qt::ImCurrentSelection: {
+      const size_t a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
+      return b - a <= 4 * kSurrounding ? sjis::decode(bytes + a, b - a) : QString();
+    }
+    case Qt::ImHints:
+      return static_cast<int>(Qt::ImhMultiLine);
+    case Qt::ImMaximumTextLength:
+      return QVariant();
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+// ---- mouse, menu, drag and drop ------------------------------------------------------------
+
+void WSQtextView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
+  const size_t at = offsetAt(e->position().toPoint());
+  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+  preferred_x_ = -1;
+  if (!(e->modifiers() & Qt::ShiftModifier) && from != to && at >= from && at < to) {
+    press_in_selection_ = true;  // a drag of the selection may start
+    press_pos_ = e->position().toPoint();
+    return;
+  }
+  selecting_ = true;
+  moveCaret(at, e->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void WSQtextView::mouseMoveEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton)) return;
+  if (press_in_selection_) {
+    if ((e->position().toPoint() - press_pos_).manhattanLength() < QApplication::startDragDistance()) return;
+    press_in_selection_ = false;
+    dropped_here_ = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeOfSelection());
+    const Qt::DropAction done = drag->exec(read_only_ ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction);
+    if (done == Qt::MoveAction && !dropped_here_) deleteSelection();
+    return;
+  }
+  if (selecting_) moveCaret(offsetAt(e->position().toPoint()), true);
+}
+
+void WSQtextView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(e);
+  if (press_in_selection_) moveCaret(offsetAt(e->position().toPoint()), false);
+  press_in_selection_ = false;
+  selecting_ = false;
+}
+
+void WSQtextView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(e);
+  const size_t at = offsetAt(e->position().toPoint());
+  anchor_ = wordStart(at);
+  preferred_x_ = -1;
+  moveCaret(wordEnd(at), true);
+  press_in_selection_ = false;
+  selecting_ = false;
+}
+
+QMenu* WSQtextView::createContextMenu() {
+  auto* menu = new QMenu(this);
+  const bool editable = !read_only_;
+  const bool selection = hasSelection();
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  const bool canPaste = editable && clip && (clip->hasText() || clip->hasFormat(QLatin1String(kBytesMime)));
+  auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, auto&& slot) {
+    QAction* a = menu->addAction(QString::fromUtf8(text), this, slot);
+    a->setShortcut(key);
+    a->setEnabled(enabled);
+  };
+  add("元に戻す", QKeySequence::Undo, editable && canUndo(), [this] { undo(); });
+  add("やり直し", QKeySequence::Redo, editable && canRedo(), [this] { redo(); });
+  menu->addSeparator();
+  add("切り取り", QKeySequence::Cut, editable && selection, [this] { cut(); });
+  add("コピー", QKeySequence::Copy, selection, [this] { copy(); });
+  add("貼り付け", QKeySequence::Paste, canPaste, [this] { paste(); });
+  add("削除", QKeySequence::Delete, editable && selection, [this] { deleteSelection(); });
+  menu->addSeparator();
+  add("すべて選択", QKeySequence::SelectAll, model_->size() > 0, [this] { selectAll(); });
+  return menu;
+}
+
+void WSQtextView::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu* menu = createContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(e->globalPos());
+}
+
+void WSQtextView::dragEnterEvent(QDragEnterEvent* e) {
+  const QMimeData* mime = e->mimeData();
+  if (read_only_ || !(mime->hasText() || mime->hasFormat(QLatin1String(kBytesMime)))) return e->ignore();
+  e->acceptProposedAction();
+}
+
+void WSQtextView::dragMoveEvent(QDragMoveEvent* e) {
+  drop_pos_ = offsetAt(e->position().toPoint());
+  viewport()->update();
+  e->acceptProposedAction();
+}
+
+void WSQtextView::dragLeaveEvent(QDragLeaveEvent*) {
+  drop_pos_ = npos;
+  viewport()->update();
+}
+
+void WSQtextView::dropEvent(QDropEvent* e) {
+  drop_pos_ = npos;
+  viewport()->update();
+  const size_t at = offsetAt(e->position().toPoint());
+  std::string bytes;
+  if (read_only_ || !bytesOfMime(e->mimeData(), at, at, &bytes)) return e->ignore();
+  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+  if (e->source() == this && e->dropAction() == Qt::MoveAction) {
+    // A move inside the view: one step that takes the text out and puts it in.
+    dropped_here_ = true;
+    e->acceptProposedAction();
+    if (at >= from && at <= to) return;
+    const std::string moved = model_->text().substr(from, to - from);
+    Step step{{}, caret_, anchor_, 0, false};
+    size_t insertAt = at;
+    if (at > to) {
+      step.splices.push_back(Splice{from, moved, std::string()});
+      insertAt = at - moved.size();
+      step.splices.push_back(Splice{insertAt, std::string(), bytes});
+    } else {
+      step.splices.push_back(Splice{at, std::string(), bytes});
+      step.splices.push_back(Splice{from + bytes.size(), moved, std::string()});
+    }
+    step.caretAfter = insertAt + bytes.size();
+    anchor_ = insertAt;
+    perform(std::move(step));
+    return;
+  }
+  e->acceptProposedAction();
+  caret_ = anchor_ = at;
+  replace(at, at, bytes, false);
+  anchor_ = at;
+  viewport()->update();
+}

@@ -1,0 +1,187 @@
+// The view of a text field: draws the field's bytes, only the rows on screen, and turns the
+// user's keys, mouse, input method, clipboard and drops into edits of those bytes.
+//
+// Positions are byte offsets on character boundaries. A row is a line (LF-separated), or, when
+// the view wraps (read-only fields), a stretch of a line that fits the width.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class TextModel;
+class QMenu;
+class QMimeData;
+
+class WSQtextView : public QAbstractScrollArea {
+ public:
+  WSQtextView(TextModel* model, QWidget* parent);
+  ~WSQtextView() override;
+
+  // Runs after each user edit that changed the bytes.
+  std::function<void()> onEdited;
+
+  // The program replaced the whole text: caret to the start, history cleared.
+  void textReset();
+  // The program appended to text that was oldSize bytes long: caret stays, history cleared.
+  void textAppended(size_t oldSize);
+
+  void setReadOnly(bool readOnly);
+  bool isReadOnly() const { return read_only_; }
+
+  size_t cursorPosition() const { return caret_; }
+  size_t anchorPosition() const { return anchor_; }
+  // Moves the caret to offset (snapped to a character boundary); keeps the anchor when
+  // keepAnchor is set.
+  void setCursorPosition(size_t offset, bool keepAnchor = false);
+  bool hasSelection() const { return caret_ != anchor_; }
+  std::string selectedBytes() const;
+
+  // What the view draws for a row, as characters (tabs as tabs, invalid bytes as placeholders).
+  QString rowText(size_t row) const;
+  size_t rowCount() const;
+  // Every row, joined by LF when the rows are lines: the text as the view shows it.
+  QString shownText() const;
+
+  bool canUndo() const { return !undo_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
+  void undo();
+  void redo();
+  void cut();
+  void copy() const;
+  void paste();
+  void selectAll();
+  void deleteSelection();
+
+  // The area of the caret, in viewport coordinates.
+  QRect caretRect() const;
+  QRect caretRectAt(size_t offset) const;
+
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+
+ private:
+  // One replacement of bytes [at, at + removed.size()) by inserted.
+  struct Splice {
+    size_t at;
+    std::string removed, inserted;
+  };
+  // One step of the history: its splices in the order they were made.
+  struct Step {
+    std::vector<Splice> splices;
+    size_t caretBefore, anchorBefore, caretAfter;
+    bool typing;  // a run of typed characters, which the next typed one may join
+  };
+  // Boundaries of a long line every so many bytes, with their x, so that a position in a
+  // megabyte-long line is found without walking the line from its start.
+  struct Checkpoints {
+    std::vector<std::pair<size_t, qreal>> points;  // (offset in line, x)
+    size_t walked = 0;                             // offset in line the points reach
+    qreal walkedX = 0;
+  };
+
+  // ---- rows and positions ----
+  size_t rowStart(size_t row) const;
+  size_t rowEnd(size_t row) const;  // offset of the row's LF, or of its soft break
+  size_t rowOf(size_t offset) const;
+  size_t lineOfRow(size_t row) const;
+  qreal advance(char16_t c, qreal x) const;
+  // A known boundary of the row at or before offset (or before x), with its x.
+  // offset npos: a boundary at or before x instead.
+  std::pair<size_t, qreal> startPoint(size_t row, size_t offset, qreal x = 0) const;
+  qreal xOf(size_t offset) const;  // x of offset within its row
+  size_t offsetAt(size_t row, qreal x) const;
+  size_t offsetAt(const QPoint& viewportPos) const;
+  size_t previousBoundary(size_t offset) const;
+  size_t nextBoundary(size_t offset) const;
+  size_t snap(size_t offset) const;  // the boundary at or before offset
+  size_t wordStart(size_t offset) const;
+  size_t wordEnd(size_t offset) const;
+
+  // ---- editing ----
+  // Replaces [from, to) by bytes as one user edit (and one history step unless undoing).
+  void replace(size_t from, size_t to, const std::string& bytes, bool typing);
+  void perform(Step step);  // applies a new step and records it
+  void splice(size_t at, size_t removed, const std::string& inserted);
+  template <class F>
+  qreal walk(size_t from, size_t to, qreal x, F&& visit) const;
+  void forgetCheckpointsFrom(size_t offset);
+  void scheduleScrollBars();
+  void afterEdit();
+  // Text from outside to replace [from, to): refused whole (with a notice) when it holds a
+  // character a text cannot take; else its bytes, with CR LF and CR made LF, and with the
+  // bytes of replaced characters that come back unchanged.
+  bool bytesOfInput(const QString& text, size_t from, size_t to, std::string* bytes);
+  bool bytesOfMime(const QMimeData* mime, size_t from, size_t to, std::string* bytes);
+  void insertInput(const QString& text, bool typing);
+  void refuse(const QString& characters);
+  QMimeData* mimeOfSelection() const;
+  void clearHistory();
+
+  // ---- looks and scrolling ----
+  void fontChanged();
+  void layoutRows();  // rows of a wrapping view
+  void updateScrollBars();
+  void ensureCaretVisible();
+  int visibleRows() const;
+  int firstRow() const;
+  QRect rowRect(size_t row) const;
+  void updateRow(size_t row);
+  void restartBlink();
+  void moveCaret(size_t offset, bool keepAnchor);
+  void moveVertically(long rows, bool keepAnchor);
+  bool handleMove(QKeyEvent* e);
+  bool handleEdit(QKeyEvent* e);
+  QMenu* createContextMenu();
+
+  TextModel* model_;
+  size_t caret_ = 0, anchor_ = 0;
+  qreal preferred_x_ = -1;  // x the caret keeps across up and down
+  bool read_only_ = false;
+  bool wrap_ = false;
+  std::vector<size_t> rows_;  // row starts of a wrapping view
+  std::vector<Step> undo_, redo_;
+  QString preedit_;
+  int preedit_cursor_ = 0;
+
+  qreal line_height_ = 1, ascent_ = 0, tab_width_ = 8, byte_width_ = 1;
+  mutable std::vector<qreal> advances_;  // per UTF-16 unit; < 0 not yet measured
+  mutable std::map<size_t, Checkpoints> checkpoints_;  // by line
+  mutable qreal widest_seen_ = 0;  // the widest row drawn so far
+
+  QBasicTimer blink_;
+  bool caret_shown_ = false;
+  QPoint press_pos_;
+  bool press_in_selection_ = false;
+  bool selecting_ = false;
+  size_t drop_pos_ = size_t(-1);
+  bool dropped_here_ = false;      // a drag of ours ended in this view
+  bool scroll_pending_ = false;    // scroll bars to be fitted to the text
+  size_t typed_end_ = size_t(-1);  // where the last typed run ended, while it may go on
+  QFont font_;                     // the widget font, drawn without kerning or shaping
+};

@@ -47,6 +47,9 @@ int charClass(char16_t c) {
   return 6;
 }
 
+// A byte that forms no character, or a control byte: drawn as a box with its hex value.
+bool isPlaceholder(char16_t c) { return c >= sjis::kPlaceholderBase && c <= sjis::kPlaceholderBase + 0xFF; }
+
 }  // namespace
 
 WSQtextView::WSQtextView(TextModel* model, QWidget* parent) : QAbstractScrollArea(parent), model_(model) {
@@ -85,6 +88,7 @@ size_t WSQtextView::lineOfRow(size_t row) const { return wrap_ ? model_->lineOf(
 
 qreal WSQtextView::advance(char16_t c, qreal x) const {
   if (c == '\t') return (std::floor(x / tab_width_) + 1) * tab_width_ - x;
+  if (isPlaceholder(c)) return 2 * byte_width_;
   qreal& a = advances_[c];
   if (a < 0) a = QFontMetricsF(font_).horizontalAdvance(QChar(c));
   return a;
@@ -480,6 +484,8 @@ void WSQtextView::fontChanged() {
   font_ = font();
   font_.setKerning(false);
   font_.setStyleStrategy(QFont::StyleStrategy(font_.styleStrategy() | QFont::PreferNoShaping));
+  small_font_ = font_;
+  small_font_.setPixelSize(std::max(6, static_cast<int>(QFontInfo(font_).pixelSize() * 0.6)));
   const QFontMetricsF metrics(font_);
   line_height_ = std::max<qreal>(1, metrics.height());
   ascent_ = metrics.ascent();
@@ -692,12 +698,20 @@ void WSQtextView::paintEvent(QPaintEvent* e) {
         return false;
       }
       const bool selected = at >= selFrom && at < selTo;
-      if (selected != runSelected || c == '\t') flush(cx);
+      const bool box = isPlaceholder(c);
+      if (selected != runSelected || c == '\t' || box) flush(cx);
       runSelected = selected;
-      if (c == '\t')
-        flush(cx + a);
-      else
+      if (c == '\t' || box) flush(cx + a);
+      if (box) {
+        const QRectF r(left + cx + 1, y + 1, a - 2, line_height_ - 2);
+        painter.setPen(selected ? highlightedText : text);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.setFont(small_font_);
+        painter.drawText(r, Qt::AlignCenter, QString::asprintf("%02X", c - sjis::kPlaceholderBase));
+        painter.setFont(font_);
+      } else if (c != '\t') {
         run.append(QChar(c));
+      }
       return true;
     });
     x += shift;

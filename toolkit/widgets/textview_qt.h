@@ -184,4 +184,5 @@ class WSQtextView : public QAbstractScrollArea {
   bool scroll_pending_ = false;    // scroll bars to be fitted to the text
   size_t typed_end_ = size_t(-1);  // where the last typed run ended, while it may go on
   QFont font_;                     // the widget font, drawn without kerning or shaping
+  QFont small_font_;               // for the byte values in placeholder boxes
 };

@@ -197,7 +197,7 @@ const Refusal kRefusals[] = {
     {"Hangul", "한", "한"},
     {"Euro", "€5", "€"},
     {"LineSeparator", "a\u2028b", "\u2028"},
-    {"Placeholder", "\uF780", "\uF780"},
+    {"PlaceholderOfALineBreak", "\uF70A", "\uF70A"},
     {"MixedKeepsNothing", "abc😀def한", "😀한"},
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hugepages.h"
+
 TextModel::TextModel() : bytes_(std::make_shared<std::string>()), line_starts_{0} {}
 
 bool TextModel::equals(const char* p, size_t n) const {
@@ -46,7 +48,16 @@ void TextModel::assign(std::shared_ptr<const std::string> text) {
 void TextModel::append(const char* p, size_t n) {
   const size_t old = bytes_->size();
   const size_t firstLine = line_starts_.size() - 1;
-  writable().append(p, n);
+  std::string& text = writable();
+  if (old + n > text.capacity()) {
+    // Grow by doubling, into memory that fills with few page faults.
+    std::string grown;
+    grown.reserve(std::max(2 * text.capacity(), old + n));
+    vq_adviseHugePages(grown.data(), grown.capacity());
+    grown.append(text);
+    text.swap(grown);
+  }
+  text.append(p, n);
   indexFrom(old);
   noteLengths(firstLine, line_starts_.size() - 1);
 }

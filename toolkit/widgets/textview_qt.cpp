@@ -285,7 +285,8 @@ void WSQtextView::textAppended(size_t oldSize) {
   if (anchor_ == oldSize && anchor_ > 0) anchor_ = snap(anchor_);
   clearHistory();
   scheduleScrollBars();
-  viewport()->update();
+  // Pieces read from a file mostly land below the screen: nothing to draw for them.
+  if (rowOf(oldSize) < static_cast<size_t>(firstRow() + visibleRows())) viewport()->update();
 }
 
 void WSQtextView::clearHistory() {

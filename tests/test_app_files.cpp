@@ -110,6 +110,30 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"Empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Open appends the file in pieces; a piece must never end inside a character, or the
+// editor would for a moment hold (and show) a lone lead byte.
+std::vector<std::string>& appendedTexts() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+void recordText(WSCbase* field) {
+  const WSCvariant v = field->getProperty(_WSNlabelString());
+  appendedTexts().emplace_back(v.getString(), v.getLength());
+}
+
+TEST_F(AppFiles, EveryPieceOpenReadsEndsOnACharacterBoundary) {
+  ASSERT_TRUE(writeBytes(path("in.txt"), longLineAcross255()));
+  newtext_000->addProcedureV("record", "record", recordText, WSEV_VALUE_CH);
+  openFile("in.txt");
+  ASSERT_GT(appendedTexts().size(), 2u);
+  for (const std::string& t : appendedTexts()) {
+    const QString shown = sjis::decode(t.data(), t.size());
+    EXPECT_FALSE(shown.endsWith(QChar(sjis::kPlaceholderBase + 0x83)) || shown.endsWith(QChar(sjis::kPlaceholderBase + 0x93)))
+        << "a piece ends on a lone lead byte after " << t.size() << " bytes";
+  }
+  EXPECT_EQ(appendedTexts().back(), lfText(longLineAcross255()));
+}
+
 TEST_F(AppFiles, LfOnlyFileIsSavedWithCrLf) {
   ASSERT_TRUE(writeBytes(path("unix.txt"), sjis(u8"一行目\n二行目\n")));
   openFile("unix.txt");

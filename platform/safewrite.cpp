@@ -209,8 +209,9 @@ ssize_t writeStreamWrite(void* cookie, const char* buf, size_t n) {
     p = lf + 1;
   }
   if (s->err) {
+    // 0, never -1: the C library takes a negative count as bytes written.
     errno = s->err;
-    return -1;
+    return 0;
   }
   return static_cast<ssize_t>(n);
 }

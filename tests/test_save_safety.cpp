@@ -21,14 +21,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include "faults.h"
 
 namespace {
 
@@ -103,17 +102,6 @@ Facts factsOf(const std::string& path) {
   return f;
 }
 
-bool setImmutable(const std::string& path, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // How a save runs in its child process.
 struct Child {
   bool asNobody = false;         // give up root first
@@ -156,48 +144,20 @@ class SaveSafety : public ::testing::Test {
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // reachable by a child that gave up root
   }
   void TearDown() override {
-    for (const std::string& p : immutable_) setImmutable(p, false);
-    if (mounted_) ::umount2(path("disk").c_str(), MNT_DETACH);
+    faults_.undo();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  // A small tmpfs at path("disk"), writable by everyone and sticky like
-  // /tmp. Mounting needs root; skipped is set to why not.
-  bool mountSmallDisk(const char* size) {
-    if (::geteuid() != 0) {
-      why_ = "needs root to mount a small tmpfs for a full disk";
-      return false;
-    }
-    if (::mkdir(path("disk").c_str(), 0755) != 0) return false;
-    const std::string opts = std::string("size=") + size + ",mode=1777";
-    if (::mount("tmpfs", path("disk").c_str(), "tmpfs", 0, opts.c_str()) != 0) {
-      why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-      return false;
-    }
-    mounted_ = true;
-    return true;
-  }
-  bool makeImmutable(const std::string& p) {
-    if (!setImmutable(p, true)) {
-      why_ = std::string("cannot make a folder immutable (chattr +i): ") + std::strerror(errno);
-      return false;
-    }
-    immutable_.push_back(p);
-    return true;
-  }
-
   std::string dir_;
-  std::vector<std::string> immutable_;
-  bool mounted_ = false;
-  std::string why_;
+  Faults faults_;
 };
 
 // Each way a file can be written, on a 1 MiB disk: a text that does not fit
 // fails and leaves the old file as it was; texts that fit replace it.
 TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
-  if (!mountSmallDisk("1m")) GTEST_SKIP() << why_;
+  if (!faults_.mountSmallDisk(path("disk"), "1m")) GTEST_SKIP() << faults_.why();
   struct Case {
     const char* name;
     bool inPlace;  // the file keeps its inode
@@ -207,7 +167,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
   const std::vector<Case> cases = {
       {"replaced by an unnamed new file", false, nullptr, {}},
       {"replaced by a new file with a hidden name", false, nullptr, {false, RLIM_INFINITY, false}},
-      {"folder that cannot change", true, [this](const std::string& f) { return makeImmutable(f); }, {}},
+      {"folder that cannot change", true, [this](const std::string& f) { return faults_.makeImmutable(f); }, {}},
       {"second hard link", true,
        [](const std::string& f) { return ::link((f + "/doc.txt").c_str(), (f + "/other").c_str()) == 0; },
        {}},
@@ -224,7 +184,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
     const std::string doc = folder + "/doc.txt";
     ASSERT_TRUE(rawWrite(doc, old));
     if (c.setup) {
-      ASSERT_TRUE(c.setup(folder)) << why_;
+      ASSERT_TRUE(c.setup(folder)) << faults_.why();
     }
     const Facts before = factsOf(doc);
     const std::set<std::string> names = entries(folder);
@@ -254,8 +214,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
       }
       EXPECT_EQ(entries(folder), names);
     }
-    for (const std::string& p : immutable_) setImmutable(p, false);
-    immutable_.clear();
+    faults_.undoImmutable();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }

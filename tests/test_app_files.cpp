@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "apphelpers.h"
+#include "faults.h"
 
 namespace apptest {
 namespace {
@@ -219,6 +224,148 @@ TEST_F(AppOpened, FailedSaveAsKeepsEveryFileAsItWas) {
   EXPECT_EQ(readBytes(path("a.txt")), "hello\r\n");
   EXPECT_EQ(editorBytes(), "Xhello\n");
   EXPECT_EQ(text_update, 1);
+}
+
+// ---- a chosen file that cannot be written or read ------------------------------
+
+ino_t inodeOf(const QString& path) {
+  struct stat st;
+  return ::stat(path.toUtf8().constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct FaultCase {
+  const char* name;
+  const char* command;  // "save2" or "open1"
+  const char* chosen;   // typed into the file dialog, in the test folder
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+class AppFileFault : public AppOpened, public ::testing::WithParamInterface<FaultCase> {};
+
+// The program's own message follows at once (a FIFO never makes it wait),
+// and nothing else changes. Save As keeps the chosen path for the next Save.
+TEST_P(AppFileFault, MessageAndNothingChanged) {
+  const FaultCase& c = GetParam();
+  ASSERT_EQ(::mkfifo(path("fifo").toUtf8().constData(), 0600), 0);
+  const bool save = std::string(c.command) == "save2";
+  if (save) {
+    cursorToStart(editorView());
+    typeIntoEditor("X");
+  }
+  answerFileDialog(path(c.chosen));
+  answerNext(u8"閉じる");
+  ::alarm(30);  // a blocked open ends the test instead of hanging it
+  newpull_000->execProcedureByName(c.command);
+  ::alarm(0);
+  ASSERT_EQ(answeredDialogs().size(), 2u);
+  EXPECT_TRUE(wasAnswered(1, save ? newmess_002 : newmess_003));
+  EXPECT_TRUE(answeredDialogs()[1].shows(save ? u8"ファイルの保存に失敗しました！" : u8"ファイルの読み込みに失敗しました！"));
+  EXPECT_EQ(readBytes(path("a.txt")), "hello\r\n");
+  EXPECT_FALSE(QFileInfo::exists(path("missing")));
+  if (!save) {
+    expectUnchanged();
+    return;
+  }
+  EXPECT_EQ(editorBytes(), "Xhello\n");
+  EXPECT_EQ(text_update, 1);
+  EXPECT_EQ(titleBytes(), titleFor("a.txt"));
+  EXPECT_EQ(std::string(full_path.getString()), sjPath(c.chosen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppFileFault,
+                         ::testing::Values(FaultCase{"SaveAsInAMissingFolder", "save2", "missing/new.txt"},
+                                           FaultCase{"SaveAsOntoAFifoWithoutReader", "save2", "fifo"},
+                                           FaultCase{"OpenInAMissingFolder", "open1", "missing/a.txt"},
+                                           FaultCase{"OpenAFifo", "open1", "fifo"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file written in place (its folder cannot change, or it has another
+// name) on a disk that fills up: the message, the old bytes on the same
+// inode, the document still edited. A text that fits is then saved in place.
+TEST_F(AppFiles, InPlaceSaveOnAFullDiskKeepsTheFile) {
+  Faults faults;
+  if (!faults.mountSmallDisk(path("disk").toStdString(), "1m")) GTEST_SKIP() << faults.why();
+  std::string old;
+  for (int i = 0; old.size() < 300 * 1024; ++i) old += "old line " + std::to_string(i) + "\r\n";
+  const std::string big(2 * 1024 * 1024, 'b');
+  struct Case {
+    const char* folder;
+    bool immutable;  // else a second hard link
+  };
+  for (const Case& c : {Case{"disk/locked", true}, Case{"disk/linked", false}}) {
+    SCOPED_TRACE(c.folder);
+    ASSERT_TRUE(QDir().mkpath(path(c.folder)));
+    const QString doc = path(c.folder) + "/doc.txt";
+    ASSERT_TRUE(writeBytes(doc, old));
+    if (c.immutable) {
+      ASSERT_TRUE(faults.makeImmutable(path(c.folder).toStdString())) << faults.why();
+    } else {
+      ASSERT_EQ(::link(doc.toUtf8().constData(), (path(c.folder) + "/other").toUtf8().constData()), 0);
+    }
+    const ino_t inode = inodeOf(doc);
+    answers().answered.clear();
+    openFile((std::string(c.folder) + "/doc.txt").c_str());
+    newtext_000->setProperty(_WSNlabelString(), WSCvariant(big.c_str()));
+    ASSERT_EQ(text_update, 1);
+
+    answerNext(u8"閉じる");
+    newpull_000->execProcedureByName("save1");
+    ASSERT_EQ(answeredDialogs().size(), 2u);
+    EXPECT_TRUE(answeredDialogs()[1].shows(u8"ファイルの保存に失敗しました！"));
+    EXPECT_TRUE(readBytes(doc) == old) << "old bytes changed";
+    EXPECT_EQ(inodeOf(doc), inode);
+    EXPECT_EQ(text_update, 1);
+    EXPECT_EQ(titleBytes(), titleFor("doc.txt"));
+
+    newtext_000->setProperty(_WSNlabelString(), WSCvariant("short\ntext"));
+    newpull_000->execProcedureByName("save1");
+    EXPECT_EQ(answeredDialogs().size(), 2u) << "no message";
+    EXPECT_EQ(readBytes(doc), "short\r\ntext");
+    EXPECT_EQ(inodeOf(doc), inode);
+    if (!c.immutable) {
+      EXPECT_EQ(readBytes(path(c.folder) + "/other"), "short\r\ntext");
+    }
+    EXPECT_EQ(text_update, 0);
+    faults.undoImmutable();
+  }
+}
+
+// The home folder, where the file dialogs start, is named with a character
+// Shift_JIS cannot hold. Nothing is read or written, not even the file of
+// the neighbouring folder that "?" would name.
+class AppForeignHome : public AppFiles {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir().mkpath(path("jürgen")));
+    ASSERT_TRUE(QDir().mkpath(path("j?rgen")));
+    ASSERT_TRUE(writeBytes(path("jürgen/memo.txt"), "old\r\n"));
+    ASSERT_TRUE(writeBytes(path("j?rgen/memo.txt"), "other\r\n"));
+    ::setenv("HOME", path("jürgen").toUtf8().constData(), 1);
+    AppFiles::SetUp();
+  }
+};
+
+TEST_F(AppForeignHome, OpenAndSaveAsFailWithTheirMessages) {
+  answerFileDialog(QStringLiteral("memo.txt"));
+  answerNext(u8"閉じる");
+  newpull_000->execProcedureByName("open1");
+  ASSERT_EQ(answeredDialogs().size(), 2u);
+  EXPECT_TRUE(answeredDialogs()[1].shows(u8"ファイルの読み込みに失敗しました！"));
+  EXPECT_EQ(editorBytes(), "");
+  EXPECT_EQ(text_update, 2);
+
+  typeIntoEditor("new");
+  answerFileDialog(QStringLiteral("memo.txt"));
+  answerNext(u8"閉じる");
+  newpull_000->execProcedureByName("save2");
+  ASSERT_EQ(answeredDialogs().size(), 4u);
+  EXPECT_TRUE(answeredDialogs()[3].shows(u8"ファイルの保存に失敗しました！"));
+  EXPECT_EQ(text_update, 3);
+  EXPECT_EQ(titleBytes(), "Velquist");
+  EXPECT_EQ(readBytes(path("jürgen/memo.txt")), "old\r\n");
+  EXPECT_EQ(readBytes(path("j?rgen/memo.txt")), "other\r\n");
+  EXPECT_EQ(QDir(path("jürgen")).entryList(QDir::Files), QStringList{"memo.txt"});
+  EXPECT_EQ(QDir(path("j?rgen")).entryList(QDir::Files), QStringList{"memo.txt"});
 }
 
 // ---- the prompt before unsaved text is discarded ---------------------------------

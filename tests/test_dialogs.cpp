@@ -505,7 +505,10 @@ TEST_F(FileSelectTest, TypedPathsAndEnter) {
       {"/r.txt", true, "/", "r.txt"},
       {"docs", false, home + "/docs", ""},
       {home + "/docs/deep/", false, home + "/docs/deep", ""},
-      {"missing/w.txt", false, home, ""},
+      {"~/docs/t.txt", true, home + "/docs", "t.txt"},
+      // A folder that does not exist still gives a name: opening it fails later.
+      {"missing/w.txt", true, home + "/missing", "w.txt"},
+      {"missing/", false, home, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());

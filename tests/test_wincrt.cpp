@@ -1,5 +1,6 @@
 // Text-mode file streams: CR LF <-> LF, atomic saves, Shift_JIS paths.
 #include "wincrt.h"
+#include "winpath.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <csignal>
@@ -137,31 +137,15 @@ TEST_F(WincrtTest, ReadTurnsCrLfIntoLfAndNothingElse) {
   }
 }
 
-TEST_F(WincrtTest, ReadsWhatAFifoDelivers) {
-  // No size to go by: the whole stream must still arrive.
-  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-  const std::string text = longLine(300000) + "\n" + longLine(1000) + "\n";
-  std::thread writer([&] {
-    const int fd = ::open(path("fifo").c_str(), O_WRONLY);
-    const std::string bytes = crlf(text);
-    size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (fd >= 0) ::close(fd);
-  });
-  const auto got = readText(path("fifo"));
-  writer.join();
-  EXPECT_EQ(got, text);
-}
-
 TEST_F(WincrtTest, ReadRefusals) {
   rawWrite(path("nul.txt"), "a\r\n\0b\r\n"s);
   rawWrite(path("plain"), "x");
   rawWrite(path("\xff.txt"), "x");  // exists, but its name is no Shift_JIS
   ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+  // A FIFO with no writer would make a plain open wait forever.
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("fifo", path("link to fifo").c_str()), 0);
+  ::alarm(20);  // a blocked open ends the test instead of hanging it
   const struct {
     const char* name;
     std::string file;
@@ -169,6 +153,9 @@ TEST_F(WincrtTest, ReadRefusals) {
   } cases[] = {
       {"missing file", "missing.txt", ENOENT},
       {"folder", "folder", EISDIR},
+      {"FIFO", "fifo", ENODEV},
+      {"link to a FIFO", "link to fifo", ENODEV},
+      {"device", "/dev/zero", ENODEV},
       {"NUL byte", "nul.txt", EILSEQ},
       {"path through a regular file", "plain/x.txt", ENOTDIR},
       {"invalid Shift_JIS name", "\xff.txt", EILSEQ},
@@ -177,11 +164,12 @@ TEST_F(WincrtTest, ReadRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     errno = 0;
-    FILE* fp = fopen(path(c.file).c_str(), "rt");
+    FILE* fp = fopen((c.file[0] == '/' ? c.file : path(c.file)).c_str(), "rt");
     EXPECT_EQ(fp, nullptr);
     EXPECT_EQ(errno, c.err) << std::strerror(errno);
     if (fp) fclose(fp);
   }
+  ::alarm(0);
 }
 
 TEST_F(WincrtTest, WriteTurnsLfIntoCrLfAndReadsBack) {
@@ -258,6 +246,12 @@ TEST_F(WincrtTest, DiskFullIsReported) {
 
 TEST_F(WincrtTest, FifoIsWrittenInPlace) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  // No reader: the open fails at once instead of waiting for one.
+  ::alarm(20);
+  errno = 0;
+  EXPECT_EQ(fopen(path("fifo").c_str(), "wt"), nullptr);
+  EXPECT_EQ(errno, ENXIO) << std::strerror(errno);
+  ::alarm(0);
   const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   EXPECT_TRUE(writeText(path("fifo"), "a\nb"));
@@ -385,17 +379,35 @@ TEST(WincrtPaths, ConvertBothWays) {
     EXPECT_EQ(WPfromNativePath(c.utf8, &ok), c.sjis);
     EXPECT_TRUE(ok);
   }
+  // Not Shift_JIS: no path at all, never one with "?" in it.
   for (const char* sjis : {"\x81", "a\xff", "\x80/x", "\x81\x20"}) {
     bool ok = true;
-    WPtoNativePath(sjis, &ok);
+    EXPECT_EQ(WPtoNativePath(sjis, &ok), "") << sjis;
     EXPECT_FALSE(ok) << sjis;
   }
   // An emoji, Hangul, bytes that are not UTF-8, and a yen sign that code page
-  // 932 only fits onto 0x5C (a backslash when read back).
-  for (const char* utf8 : {"a😀b", "한", "\xc3(", "¥"}) {
+  // 932 only fits onto 0x5C (a backslash when read back): each becomes 0xFF,
+  // which makes the whole path invalid Shift_JIS, so it opens nothing.
+  const struct {
+    const char* utf8;
+    const char* sjis;
+  } unheld[] = {
+      {"/home/jürgen/a.txt", "/home/j\xffrgen/a.txt"},
+      {"a😀b", "a\xff" "b"},
+      {"한", "\xff"},
+      {"\xc3(", "\xff("},
+      {"¥/\x83" "e", "\xff/\xff" "e"},
+      {"テ¥", "\x83\x65\xff"},
+  };
+  for (const auto& c : unheld) {
+    SCOPED_TRACE(c.utf8);
     bool ok = true;
-    WPfromNativePath(utf8, &ok);
-    EXPECT_FALSE(ok) << utf8;
+    const std::string sjis = WPfromNativePath(c.utf8, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(sjis, c.sjis);
+    ok = true;
+    WPtoNativePath(sjis.c_str(), &ok);
+    EXPECT_FALSE(ok);
   }
 }
 
@@ -418,6 +430,10 @@ TEST(WincrtHome, FromEnvironmentElsePasswordEntry) {
   const std::string saved = was ? was : "";
   ::setenv("HOME", "/somewhere/else", 1);
   EXPECT_EQ(WPhomeFolder(), "/somewhere/else");
+  EXPECT_EQ(WPexpandHome("~"), "/somewhere/else");
+  EXPECT_EQ(WPexpandHome("~/a/b.txt"), "/somewhere/else/a/b.txt");
+  EXPECT_EQ(WPexpandHome("~a/b.txt"), "~a/b.txt");
+  EXPECT_EQ(WPexpandHome("a/~/b"), "a/~/b");
   ::unsetenv("HOME");
   const std::string fallback = WPhomeFolder();
   if (was) ::setenv("HOME", saved.c_str(), 1);

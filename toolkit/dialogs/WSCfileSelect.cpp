@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "dialogs_qt.h"
-#include "wincrt.h"
+#include "winpath.h"
 
 namespace {
 
@@ -83,15 +83,12 @@ WSCfileSelect::WSCfileSelect(WSCbase* parent, const char* instanceName) : WSCbas
       "dirName", PT_TEXT,
       [this](const WSCvariant& v) {
         const std::string value = v.getString();
-        std::string path;
         // "C:" is the Windows drive the program starts in: the home folder here.
-        if (value.size() >= 2 && (value[0] == 'C' || value[0] == 'c') && value[1] == ':') {
-          path = WPhomeFolder();
-          const std::string rest = WPtoNativePath(value.c_str() + 2, nullptr);
-          if (!rest.empty()) path += "/" + rest;
-        } else {
-          path = WPtoNativePath(value.c_str(), nullptr);
-        }
+        const bool drive = value.size() >= 2 && (value[0] == 'C' || value[0] == 'c') && value[1] == ':';
+        bool ok = false;
+        std::string path = WPtoNativePath(value.c_str() + (drive ? 2 : 0), &ok);
+        if (!ok) return;  // no Shift_JIS: names no folder
+        if (drive) path = path.empty() ? WPhomeFolder() : WPhomeFolder() + "/" + path;
         if (path.empty()) return;
         for (char& c : path)
           if (c == '\\') c = '/';
@@ -236,11 +233,8 @@ void WSCfileSelect::acceptName() {
     field->setFocus();
     return;
   }
-  const QString here = fromNative(folder_);
-  QString path = text;
-  if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/")))
-    path = fromNative(WPhomeFolder()) + path.mid(1);
-  const std::string target = cleanAbsolute(path, here);
+  const QString path = fromNative(WPexpandHome(toNative(text)));
+  const std::string target = cleanAbsolute(path, fromNative(folder_));
 
   // A folder is opened, not chosen.
   if (isFolder(target)) {
@@ -249,20 +243,20 @@ void WSCfileSelect::acceptName() {
     field->setFocus();
     return;
   }
-  const bool hasFolderPart = path.contains(QLatin1Char('/'));
-  if (hasFolderPart) {
+  if (path.contains(QLatin1Char('/'))) {
     const QString full = fromNative(target);
     const int slash = full.lastIndexOf(QLatin1Char('/'));
-    const std::string folder = toNative(slash == 0 ? QStringLiteral("/") : full.left(slash));
     const QString name = full.mid(slash + 1);
-    // "a/b/" names a folder; a missing folder cannot take a file.
-    if (path.endsWith(QLatin1Char('/')) || name.isEmpty() || !isFolder(folder)) {
+    // "a/b/" names a folder, and no folder of that name exists.
+    if (path.endsWith(QLatin1Char('/')) || name.isEmpty()) {
       QApplication::beep();
       field->setFocus();
       field->selectAll();
       return;
     }
-    setFolder(folder);
+    // The folder need not exist: the file then fails to open, and the
+    // program says so.
+    setFolder(toNative(slash == 0 ? QStringLiteral("/") : full.left(slash)));
     field->setText(name);
   } else {
     field->setText(text);
@@ -273,8 +267,7 @@ void WSCfileSelect::acceptName() {
 void WSCfileSelect::folderTyped() {
   QString text = chooser_->folder->text().trimmed();
   text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (text == QStringLiteral("~") || text.startsWith(QStringLiteral("~/")))
-    text = fromNative(WPhomeFolder()) + text.mid(1);
+  text = fromNative(WPexpandHome(toNative(text)));
   const std::string target = cleanAbsolute(text, fromNative(folder_));
   if (!text.isEmpty() && isFolder(target)) {
     showFolder(target);

@@ -5,10 +5,13 @@
 // keeps the folder it showed last between popups. "fileName" is the text of
 // the file-name field alone, without blanks at either end, backslashes
 // turned into "/". OK ends the dialog with 1 only when the field holds a
-// name: a selected folder, or a folder typed into the field, is opened
-// instead. A path typed into the field ("/home/me/a.txt", "notes/a.txt")
-// and confirmed makes its folder the dialog's folder and the rest the name.
-// Every text crossing to the program is Shift_JIS.
+// name: a selected folder, or an existing folder typed into the field, is
+// opened instead. A path typed into the field ("/home/me/a.txt",
+// "notes/a.txt", "~/a.txt") and confirmed makes its folder the dialog's
+// folder and the rest the name, also when that folder does not exist (the
+// program then fails to open the file, and says so).
+// Every text crossing to the program is Shift_JIS; a folder Shift_JIS
+// cannot hold crosses as a path that opens nothing (see winpath.h).
 #pragma once
 #include <string>
 

@@ -1,0 +1,35 @@
+// Writing a text file in Windows text mode without ever losing the old one.
+//
+// Each LF is written as CR LF. A regular file is written one of two ways:
+//
+//   replaced  the bytes go to a new file in the same folder that has no name
+//             until it is complete (O_TMPFILE; where the file system lacks
+//             it, a hidden temporary name that a failure removes). At fclose
+//             it is flushed to disk, given the old file's owner, group, mode,
+//             extended attributes and ACL, and only then takes the old
+//             file's place.
+//   in place  when the old file cannot be replaced without losing something:
+//             its folder cannot be written, it has other hard links, or its
+//             owner or any other attribute cannot be given to a new file.
+//             The old bytes are kept in memory; room is made before each
+//             write (posix_fallocate, nothing is cut); the file is cut to the
+//             new length only after the new bytes are on disk. On any failure
+//             the old bytes are put back.
+//
+// Either way a failure is reported by fputs or fclose (EOF, errno set) and
+// leaves the old file with its bytes. Something that is not a regular file
+// (a device, a FIFO) is opened without waiting and written as it is: a FIFO
+// with no reader fails to open (ENXIO).
+#pragma once
+#include <cstdio>
+#include <string>
+
+struct WPwriteOptions {
+  // False: always give the new file a hidden temporary name, as on a file
+  // system without unnamed files.
+  bool unnamedNewFile = true;
+};
+
+// Opens the file at a file-system path (symbolic links followed) for
+// writing. NULL with errno set when it cannot be written at all.
+FILE* WPopenTextWrite(const std::string& path, const WPwriteOptions& options = WPwriteOptions());

@@ -1,0 +1,301 @@
+// Saving under real faults: a full disk, a folder that cannot change, other
+// hard links, an owner that cannot be kept, extended attributes and ACLs, a
+// save killed half-way. After each: the old file's bytes, inode, links and
+// attributes.
+#include "safewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "faults.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+std::string rawRead(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "<missing>";
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+bool rawWrite(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return ::close(fd) == 0 && ok;
+}
+
+// Numbered lines, about n bytes, LF-ended as the editor holds them.
+std::string lines(size_t n, char tag) {
+  std::string s;
+  for (int i = 0; s.size() < n; ++i) s += std::string(1, tag) + " line " + std::to_string(i) + " \x83\x65\x83\x58\x83\x67\n";
+  return s;
+}
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::set<std::string> entries(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+// What a save must keep of a file, or must not change.
+struct Facts {
+  ino_t inode = 0;
+  nlink_t links = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  std::map<std::string, std::string> xattrs;  // the ACL among them
+};
+
+Facts factsOf(const std::string& path) {
+  Facts f;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return f;
+  f = {st.st_ino, st.st_nlink, st.st_uid, st.st_gid, st.st_mode & 07777, {}};
+  char names[4096];
+  const ssize_t n = ::listxattr(path.c_str(), names, sizeof names);
+  for (const char* name = names; n > 0 && name < names + n; name += std::strlen(name) + 1) {
+    char value[4096];
+    const ssize_t v = ::getxattr(path.c_str(), name, value, sizeof value);
+    if (v >= 0) f.xattrs[name] = std::string(value, static_cast<size_t>(v));
+  }
+  return f;
+}
+
+// How a save runs in its child process.
+struct Child {
+  bool asNobody = false;         // give up root first
+  rlim_t fileLimit = RLIM_INFINITY;  // RLIMIT_FSIZE; going past it kills the child
+  bool unnamedNewFile = true;
+};
+
+enum Saved { kWritten, kFailed, kNotOpened, kKilled };
+const char* const kSavedNames[] = {"written", "failure reported", "not opened", "killed"};
+
+// Saves text over path as the program does (open, one fputs, fclose), in a
+// child process.
+Saved saveInChild(const std::string& path, const std::string& text, const Child& how = Child()) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (how.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(9);
+    const rlimit lim = {how.fileLimit, how.fileLimit}, noCore = {0, 0};
+    if (how.fileLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &lim);
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    WPwriteOptions options;
+    options.unnamedNewFile = how.unnamedNewFile;
+    FILE* fp = WPopenTextWrite(path, options);
+    if (!fp) ::_exit(kNotOpened);
+    const bool put = fputs(text.c_str(), fp) != EOF;
+    const bool closed = fclose(fp) == 0;
+    ::_exit(put && closed ? kWritten : kFailed);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return kKilled;
+  if (WIFEXITED(status) && WEXITSTATUS(status) <= kNotOpened) return static_cast<Saved>(WEXITSTATUS(status));
+  return kKilled;
+}
+
+class SaveSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vq_save_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // reachable by a child that gave up root
+  }
+  void TearDown() override {
+    faults_.undo();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+  Faults faults_;
+};
+
+// Each way a file can be written, on a 1 MiB disk: a text that does not fit
+// fails and leaves the old file as it was; texts that fit replace it.
+TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
+  if (!faults_.mountSmallDisk(path("disk"), "1m")) GTEST_SKIP() << faults_.why();
+  struct Case {
+    const char* name;
+    bool inPlace;  // the file keeps its inode
+    std::function<bool(const std::string& folder)> setup;
+    Child how;
+  };
+  const std::vector<Case> cases = {
+      {"replaced by an unnamed new file", false, nullptr, {}},
+      {"replaced by a new file with a hidden name", false, nullptr, {false, RLIM_INFINITY, false}},
+      {"folder that cannot change", true, [this](const std::string& f) { return faults_.makeImmutable(f); }, {}},
+      {"second hard link", true,
+       [](const std::string& f) { return ::link((f + "/doc.txt").c_str(), (f + "/other").c_str()) == 0; },
+       {}},
+      // Another user's file in a folder open to all: the owner cannot be kept.
+      {"owner cannot be kept", true, [](const std::string& f) { return ::chmod((f + "/doc.txt").c_str(), 0666) == 0; },
+       {true, RLIM_INFINITY, true}},
+  };
+  const std::string old = crlf(lines(300 * 1024, 'o'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = path("disk/f");
+    ASSERT_EQ(::mkdir(folder.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const std::string doc = folder + "/doc.txt";
+    ASSERT_TRUE(rawWrite(doc, old));
+    if (c.setup) {
+      ASSERT_TRUE(c.setup(folder)) << faults_.why();
+    }
+    const Facts before = factsOf(doc);
+    const std::set<std::string> names = entries(folder);
+
+    // Does not fit: more than the disk holds, and it fails after the first
+    // 300 KiB have gone over the old bytes.
+    EXPECT_EQ(kSavedNames[saveInChild(doc, lines(2 * 1024 * 1024, 'n'), c.how)], kSavedNames[kFailed]);
+    EXPECT_TRUE(rawRead(doc) == old) << "old bytes changed";
+    const Facts after = factsOf(doc);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.links, before.links);
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(entries(folder), names) << "litter left";
+
+    // Fits: longer than the old text, then shorter.
+    for (size_t size : {400 * 1024, 1000}) {
+      const std::string text = lines(size, 's');
+      EXPECT_EQ(kSavedNames[saveInChild(doc, text, c.how)], kSavedNames[kWritten]);
+      EXPECT_TRUE(rawRead(doc) == crlf(text)) << size;
+      const Facts now = factsOf(doc);
+      EXPECT_EQ(now.inode == before.inode, c.inPlace) << size;
+      EXPECT_EQ(now.links, before.links);
+      EXPECT_EQ(now.owner, before.owner);
+      EXPECT_EQ(now.mode, before.mode);
+      if (before.links > 1) {
+        EXPECT_TRUE(rawRead(folder + "/other") == crlf(text));
+      }
+      EXPECT_EQ(entries(folder), names);
+    }
+    faults_.undoImmutable();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+}
+
+// A replaced file keeps what it carried; nothing the folder would give a new
+// file is added.
+TEST_F(SaveSafety, ReplacedFileKeepsOwnerModeXattrsAndAcl) {
+  ASSERT_TRUE(rawWrite(path("probe"), "x"));
+  if (::setxattr(path("probe").c_str(), "user.probe", "1", 1, 0) != 0)
+    GTEST_SKIP() << "the file system of " << dir_ << " has no extended attributes: " << std::strerror(errno);
+  if (std::system("command -v setfacl >/dev/null") != 0) GTEST_SKIP() << "setfacl is missing (Debian package acl)";
+  auto run = [](const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; };
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& file, const std::string& folder)> setup;
+  };
+  const std::vector<Case> cases = {
+      {"owner, group and special mode bits",
+       [](const std::string& f, const std::string&) {
+         return ::geteuid() == 0 && ::chown(f.c_str(), 1234, 5678) == 0 && ::chmod(f.c_str(), 02640) == 0;
+       }},
+      {"extended attributes",
+       [](const std::string& f, const std::string&) {
+         const std::string binary("\0\x01\xff", 3);
+         return ::setxattr(f.c_str(), "user.origin", "scanner", 7, 0) == 0 &&
+                ::setxattr(f.c_str(), "user.empty", "", 0, 0) == 0 &&
+                ::setxattr(f.c_str(), "user.binary", binary.data(), binary.size(), 0) == 0;
+       }},
+      // The mask (r--) is narrower than the named user's entry (rw-): the
+      // group bits of the mode are the mask and must stay r--.
+      {"ACL with a narrow mask",
+       [&](const std::string& f, const std::string&) {
+         return run("setfacl -m u:nobody:rw,g::r,m::r,o::- '" + f + "'");
+       }},
+      {"no ACL in a folder with a default ACL",
+       [&](const std::string&, const std::string& folder) {
+         return run("setfacl -d -m u:nobody:rwx '" + folder + "'");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = path("f");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string doc = folder + "/doc.txt";
+    ASSERT_TRUE(rawWrite(doc, "old\r\n"));
+    ASSERT_EQ(::chmod(doc.c_str(), 0644), 0);
+    if (!c.setup(doc, folder)) {
+      ADD_FAILURE() << "setup failed (root needed for owners)";
+      continue;
+    }
+    const Facts before = factsOf(doc);
+    EXPECT_EQ(kSavedNames[saveInChild(doc, "new\n")], kSavedNames[kWritten]);
+    EXPECT_EQ(rawRead(doc), "new\r\n");
+    const Facts after = factsOf(doc);
+    EXPECT_NE(after.inode, before.inode) << "not replaced: the attributes were not carried over";
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_EQ(after.mode, before.mode) << std::oct << after.mode << " " << before.mode;
+    EXPECT_EQ(after.xattrs, before.xattrs);
+    EXPECT_EQ(entries(folder), std::set<std::string>{"doc.txt"});
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+}
+
+// A save killed while it writes (past its file size limit) leaves the old
+// file and nothing beside it: the new file had no name yet.
+TEST_F(SaveSafety, KilledSaveLeavesNoTrace) {
+  const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "the file system of " << dir_ << " has no unnamed files (O_TMPFILE)";
+  ::close(probe);
+  ASSERT_TRUE(rawWrite(path("doc.txt"), "old\r\n"));
+  Child limited;
+  limited.fileLimit = 64 * 1024;
+  for (const char* name : {"doc.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(kSavedNames[saveInChild(path(name), lines(1024 * 1024, 'k'), limited)], kSavedNames[kKilled]);
+    EXPECT_EQ(rawRead(path("doc.txt")), "old\r\n");
+    EXPECT_EQ(entries(dir_), std::set<std::string>{"doc.txt"});
+  }
+}
+
+}  // namespace

@@ -93,17 +93,13 @@ WSCvifield::WSCvifield(WSCbase* parent, const char* name) : WSCvlabel(parent, na
   looks_.shadowType = 1;
   alignmentH_ = 0;
   maxLength_ = kDefaultMaxLength;
-  defineProperty("labelString", PT_TEXT, [this](const WSCvariant& v) { setText(v); },
-                 [this] { return WSCvariant(label_); });
-  defineProperty(
-      "maxLength", PT_USHORT, [this](const WSCvariant& v) { setMaxLength(static_cast<unsigned short>(v.getLong())); },
-      [this] { return WSCvariant(static_cast<long>(maxLength_)); });
+  property("labelString", &WSCvifield::text, &WSCvifield::setText);
+  property("maxLength", &WSCvifield::maxLength, &WSCvifield::setMaxLength);
   setNativeWidget(new WSQifieldWidget(this, WSQwidget(parent)));
   looksChanged();
 }
 
-void WSCvifield::setText(const WSCvariant& value) {
-  auto bytes = value.sharedText();
+void WSCvifield::setText(std::shared_ptr<const std::string> bytes) {
   // A text longer than the field may hold is cut at a character boundary.
   if (sjis::charCount(bytes->data(), bytes->size()) > maxLength_)
     bytes = std::make_shared<const std::string>(

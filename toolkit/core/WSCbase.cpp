@@ -1,7 +1,5 @@
 #include "WSCbase.h"
 
-#include <QEvent>
-#include <QWidget>
 #include <algorithm>
 
 #include "WSCfunctionRegister.h"
@@ -12,24 +10,6 @@ std::vector<WSCbase*>& liveObjects() {
   static auto* objects = new std::vector<WSCbase*>;
   return *objects;
 }
-
-// Keeps the object's size in step with a top-level window the user resizes.
-class ResizeWatcher : public QObject {
- public:
-  explicit ResizeWatcher(std::function<void(int, int)> onResize) : onResize_(std::move(onResize)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
-      auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow()) onResize_(w->width(), w->height());
-    }
-    return false;
-  }
-
- private:
-  std::function<void(int, int)> onResize_;
-};
-
-QWidget* widgetOf(const WSCbase* o) { return o ? static_cast<QWidget*>(o->nativeWidget()) : nullptr; }
 
 }  // namespace
 
@@ -48,10 +28,8 @@ WSCbase::~WSCbase() {
   }
   auto& live = liveObjects();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  if (QWidget* w = widgetOf(this)) {
-    native_ = nullptr;
-    delete w;
-  }
+  // Children have taken their widgets with them; now this one goes.
+  native_.reset();
 }
 
 void WSCbase::initialize() {}
@@ -163,21 +141,15 @@ bool WSCbase::hasProcedure(long trigger) const {
   return false;
 }
 
-void WSCbase::setNativeWidget(void* widget) {
-  auto* w = static_cast<QWidget*>(widget);
-  native_ = w;
-  if (!w) return;
-  w->setVisible(false);
-  if (w->isWindow()) {
-    auto* watcher = new ResizeWatcher([this](int width, int height) {
-      if (width == looks_.width && height == looks_.height) return;
-      noteSize(width, height);
-      layoutChildren();
-    });
-    watcher->setParent(w);
-    w->installEventFilter(watcher);
-  }
-  applyGeometry();
+void WSCbase::adoptNative(std::unique_ptr<WSCnative> native) {
+  native_ = std::move(native);
+  if (native_) applyGeometry();
+}
+
+void WSCbase::nativeResized(int width, int height) {
+  if (width == looks_.width && height == looks_.height) return;
+  noteSize(width, height);
+  layoutChildren();
 }
 
 void WSCbase::noteSize(int width, int height) {
@@ -187,32 +159,19 @@ void WSCbase::noteSize(int width, int height) {
 
 void WSCbase::setVisible(unsigned char visible) {
   vis_ = visible ? 1 : 0;
-  if (QWidget* w = widgetOf(this)) {
-    w->setVisible(vis_);
-    if (vis_ && w->isWindow()) {
-      w->raise();
-      w->activateWindow();
-    }
-  }
+  if (native_) native_->show(vis_);
 }
 
 void WSCbase::applyGeometry() {
-  QWidget* w = widgetOf(this);
-  if (!w) return;
-  if (w->isWindow()) {
-    w->move(looks_.x, looks_.y);
-    w->resize(looks_.width, looks_.height);
-  } else {
-    w->setGeometry(looks_.x, looks_.y, looks_.width, looks_.height);
-  }
+  if (native_) native_->place(looks_.x, looks_.y, looks_.width, looks_.height);
 }
 
 void WSCbase::looksChanged() {
-  if (QWidget* w = widgetOf(this)) w->update();
+  if (native_) native_->redraw();
 }
 
 void WSCbase::sensitivityChanged() {
-  if (QWidget* w = widgetOf(this)) w->setEnabled(det_);
+  if (native_) native_->enable(det_);
 }
 
 void WSCbase::clientSize(int* width, int* height) const {

@@ -21,6 +21,19 @@ typedef void (*WSCprocedureFunc)(WSCbase*);
 #define WSEV_EXIT 32
 #define WSEV_NONE (-1)
 
+// The window-system side of an object: its widget, made and kept by the
+// widget layer (toolkit/widgets, on Qt). The core reaches it only through
+// these calls; deleting it deletes the widget.
+class WSCnative {
+ public:
+  virtual ~WSCnative() = default;
+  // Shows or hides the widget; a window that is shown also comes to the front.
+  virtual void show(bool visible) = 0;
+  virtual void place(int x, int y, int width, int height) = 0;
+  virtual void redraw() = 0;
+  virtual void enable(bool enabled) = 0;
+};
+
 class WSCbase {
  public:
   enum PropertyType { PT_TEXT, PT_SHORT, PT_USHORT, PT_UCHAR, PT_CHAR, PT_ULONG };
@@ -87,8 +100,9 @@ class WSCbase {
   // The size of the client area that children are laid out in.
   virtual void clientSize(int* width, int* height) const;
 
-  // The native widget (a QWidget) of this object, or null. Toolkit use only.
-  void* nativeWidget() const { return native_; }
+  // The window-system side of this object, or null. Toolkit use only: the
+  // widget layer reads its widget with WSQwidget().
+  const WSCnative* native() const { return native_.get(); }
 
  protected:
   // Properties are registered per object: each object declares its class's
@@ -132,8 +146,14 @@ class WSCbase {
   // Where a property unknown to this class goes; null: ignored.
   virtual WSCbase* getInnerPart() { return nullptr; }
 
-  // Adopt the native widget, created with the parent object's widget as its parent.
-  void setNativeWidget(void* widget);
+  // Adopt a widget of the widget layer, created hidden with the parent
+  // object's widget as its parent. The widget layer wraps it (WSQadopt,
+  // declared beside WSQwidget and found through the widget's type).
+  template <class Widget>
+  void setNativeWidget(Widget* widget) {
+    adoptNative(WSQadopt(this, widget));
+  }
+  void adoptNative(std::unique_ptr<WSCnative> native);
   // Hooks for classes: geometry, looks or sensitivity changed.
   virtual void applyGeometry();
   virtual void looksChanged();
@@ -205,6 +225,9 @@ class WSCbase {
   };
   bool setTyped(const char* name, PropertyType type, const WSCvariant& value);
   void defineCommonProperties();
+  // The user resized the window to (width, height).
+  void nativeResized(int width, int height);
+  friend class WSQnative;
 
   WSCbase* parent_;
   std::string name_;
@@ -213,7 +236,7 @@ class WSCbase {
   std::vector<Procedure> procedures_;
   unsigned char vis_ = 0;
   unsigned char det_ = 1;
-  void* native_ = nullptr;
+  std::unique_ptr<WSCnative> native_;
 };
 
 template <class T>

@@ -162,9 +162,7 @@ class WSQpulldownWidget : public WSQlabelWidget {
 };
 
 namespace {
-WSQpulldownWidget* widgetOf(const WSCpulldownMenu* menu) {
-  return static_cast<WSQpulldownWidget*>(menu->nativeWidget());
-}
+WSQpulldownWidget* widgetOf(const WSCpulldownMenu* menu) { return WSQwidget<WSQpulldownWidget>(menu); }
 }  // namespace
 
 WSCpulldownMenu::WSCpulldownMenu(WSCbase* parent, const char* name) : WSCvlabel(parent, name, NoWidget{}) {

@@ -86,7 +86,7 @@ class WSQifieldWidget : public WSQlabelWidget {
 };
 
 namespace {
-WSQifieldWidget* widgetOf(const WSCvifield* field) { return static_cast<WSQifieldWidget*>(field->nativeWidget()); }
+WSQifieldWidget* widgetOf(const WSCvifield* field) { return WSQwidget<WSQifieldWidget>(field); }
 }  // namespace
 
 WSCvifield::WSCvifield(WSCbase* parent, const char* name) : WSCvlabel(parent, name, NoWidget{}) {

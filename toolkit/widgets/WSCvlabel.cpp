@@ -103,8 +103,7 @@ void WSCvlabel::defineLabelProperties() {
 }
 
 void WSCvlabel::loadPixmap() {
-  auto* widget = static_cast<WSQlabelWidget*>(nativeWidget());
-  if (widget) widget->setPixmap(pixmapPath_.empty() ? QPixmap() : WSQloadImage(pixmapPath_.c_str()));
+  if (auto* widget = WSQwidget<WSQlabelWidget>(this)) widget->setPixmap(pixmapPath_.empty() ? QPixmap() : WSQloadImage(pixmapPath_.c_str()));
 }
 
 void WSCvlabel::contentChanged() { looksChanged(); }

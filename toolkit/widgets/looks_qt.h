@@ -6,11 +6,7 @@
 #include <QWidget>
 
 #include "WSCbase.h"
-
-// The QWidget of an object, or null.
-inline QWidget* WSQwidget(const WSCbase* object) {
-  return object ? static_cast<QWidget*>(object->nativeWidget()) : nullptr;
-}
+#include "widget_qt.h"
 
 // "#rrggbb", or "DEFn": the toolkit's default colour n, taken from the system
 // palette (10 and 13 button face, 11 text-entry background, 15 light, 16 dark).

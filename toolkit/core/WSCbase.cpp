@@ -46,16 +46,10 @@ void WSCbase::defineProperty(const char* name, PropertyType type, Setter set, Ge
   properties_[name] = Property{type, std::move(set), std::move(get)};
 }
 
-bool WSCbase::hasProperty(const char* name) const { return name && properties_.count(name); }
-
 bool WSCbase::setTyped(const char* name, PropertyType type, const WSCvariant& value) {
   if (!name) return false;
   auto it = properties_.find(name);
-  if (it == properties_.end()) {
-    if (WSCbase* inner = getInnerPart()) return inner->setTyped(name, type, value);
-    return false;
-  }
-  if (it->second.type != type) return false;
+  if (it == properties_.end() || it->second.type != type) return false;
   it->second.set(value);
   return true;
 }
@@ -76,10 +70,7 @@ void WSCbase::setPropertyV(const char* name, unsigned long value) {
 long WSCbase::setProperty(const char* name, const WSCvariant& value) {
   if (!name) return 0;
   auto it = properties_.find(name);
-  if (it == properties_.end()) {
-    if (WSCbase* inner = getInnerPart()) return inner->setProperty(name, value);
-    return 0;
-  }
+  if (it == properties_.end()) return 0;
   if (it->second.type == PT_TEXT) {
     it->second.set(value.isString() ? value : WSCvariant(value.sharedText()));
     return 1;
@@ -99,11 +90,7 @@ long WSCbase::setProperty(const char* name, const WSCvariant& value) {
 WSCvariant WSCbase::getProperty(const char* name) {
   if (!name) return WSCvariant();
   auto it = properties_.find(name);
-  if (it == properties_.end()) {
-    if (WSCbase* inner = getInnerPart()) return inner->getProperty(name);
-    return WSCvariant();
-  }
-  return it->second.get();
+  return it == properties_.end() ? WSCvariant() : it->second.get();
 }
 
 void WSCbase::addProcedureV(const char* procName, const char* funcName, WSCprocedureFunc func, long trigger) {

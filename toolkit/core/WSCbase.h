@@ -19,7 +19,9 @@ typedef void (*WSCprocedureFunc)(WSCbase*);
 #define WSEV_VALUE_CH 3
 #define WSEV_SENSITIVE_CH 6
 #define WSEV_EXIT 32
-#define WSEV_NONE (-1)
+// Fired by no event: a procedure bound on it runs by its procedure name,
+// when a menu item names it (execProcedureByName).
+#define WSEV_BY_NAME (-1)
 
 // The window-system side of an object: its widget, made and kept by the
 // widget layer (toolkit/widgets, on Qt). The core reaches it only through
@@ -69,7 +71,6 @@ class WSCbase {
   // Returns 1 when the property exists, else 0.
   long setProperty(const char* name, const WSCvariant& value);
   WSCvariant getProperty(const char* name);
-  bool hasProperty(const char* name) const;
 
   void addProcedureV(const char* procName, const char* funcName, WSCprocedureFunc func, long trigger);
   // Run every procedure bound on the trigger, in binding order.
@@ -143,8 +144,6 @@ class WSCbase {
   using Setter = std::function<void(const WSCvariant&)>;
   using Getter = std::function<WSCvariant()>;
   void defineProperty(const char* name, PropertyType type, Setter set, Getter get);
-  // Where a property unknown to this class goes; null: ignored.
-  virtual WSCbase* getInnerPart() { return nullptr; }
 
   // Adopt a widget of the widget layer, created hidden with the parent
   // object's widget as its parent. The widget layer wraps it (WSQadopt,

@@ -144,17 +144,10 @@ void WSCvifield::edited() {
 void WSCvifield::looksChanged() {
   WSQifieldWidget* w = widgetOf(this);
   if (!w) return;
-  QPalette palette = w->edit_->palette();
-  const QColor back = WSQcolor(looks_.backColor);
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::Base, back);
-    palette.setColor(group, QPalette::Window, back);
-  }
-  w->edit_->setPalette(palette);
+  WSQsetFieldPalette(w->edit_, looks_, looks_.backColor);
   w->edit_->setFont(WSQfont(looks_.font));
   w->edit_->setTextMargins(looks_.marginLeft, 0, looks_.marginRight, 0);
-  Qt::Alignment align = alignmentH_ == 1 ? Qt::AlignRight : alignmentH_ == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  w->edit_->setAlignment(align | Qt::AlignVCenter);
+  w->edit_->setAlignment(WSQalignment(alignmentH_) | Qt::AlignVCenter);
   w->place();
   w->update();
 }

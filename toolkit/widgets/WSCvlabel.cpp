@@ -30,13 +30,7 @@ QRect WSQlabelWidget::paintBase(QPainter& painter, bool drawFrame) {
 
 QString WSQlabelWidget::text() const { return WSQtext(owner_->label_->c_str()); }
 
-int WSQlabelWidget::horizontalAlignment() const {
-  switch (owner_->alignmentH_) {
-    case 0: return Qt::AlignLeft;
-    case 1: return Qt::AlignRight;
-    default: return Qt::AlignHCenter;
-  }
-}
+int WSQlabelWidget::horizontalAlignment() const { return WSQalignment(owner_->alignmentH_); }
 
 bool WSQlabelWidget::engraved() const { return owner_->emboss_ || !isEnabled(); }
 

@@ -25,6 +25,13 @@ QRect WSQpaintFrame(QPainter& painter, const QRect& rect, const WSCbase::Looks& 
 void WSQpaintBevel(QPainter& painter, const QRect& rect, int thickness, const QColor& light, const QColor& dark,
                    bool sunken);
 
+// "alignmentH" as Qt's horizontal alignment: 0 left, 1 right, else centred.
+Qt::Alignment WSQalignment(unsigned char alignmentH);
+
+// Colours a Qt editing widget inside an object: the area that takes the text
+// in fieldColor, the rest in backColor, its frame in the shadow colours.
+void WSQsetFieldPalette(QWidget* widget, const WSCbase::Looks& looks, const std::string& fieldColor);
+
 // Shift_JIS bytes to Unicode for display. The two characters backslash
 // and n become a line break when breaks is true.
 QString WSQtext(const char* sjis, bool breaks = true);

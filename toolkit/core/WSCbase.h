@@ -145,9 +145,10 @@ class WSCbase {
   using Getter = std::function<WSCvariant()>;
   void defineProperty(const char* name, PropertyType type, Setter set, Getter get);
 
-  // Adopt a widget of the widget layer, created hidden with the parent
-  // object's widget as its parent. The widget layer wraps it (WSQadopt,
-  // declared beside WSQwidget and found through the widget's type).
+  // Adopt a widget of the widget layer, created with the parent object's
+  // widget as its parent; it stays hidden until the object is shown. The
+  // widget layer wraps it (WSQadopt, declared beside WSQwidget and found
+  // through the widget's type, so this header names no Qt type).
   template <class Widget>
   void setNativeWidget(Widget* widget) {
     adoptNative(WSQadopt(this, widget));

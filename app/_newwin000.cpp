@@ -183,7 +183,7 @@ WSCbase* _create_win_newwin000() {
   setGreys(newwin000);
   newwin000->setPropertyV(_WSNvis(), (uchar)1);
   newwin000->setPropertyV(_WSNgradation(), (uchar)1);
-  newwin000->addProcedureV("exit_ep", "exit_ep", exit_ep, 32);
+  newwin000->addProcedureV("exit_ep", "exit_ep", exit_ep, WSEV_EXIT);
 
   newtext_000 = new WSCtextField(newwin000, "newtext_000");
   newtext_000->initialize();
@@ -193,7 +193,7 @@ WSCbase* _create_win_newwin000() {
   setGreys(newtext_000);
   newtext_000->setPropertyV(_WSNvis(), (uchar)1);
   anchorAll(newtext_000, 75, 80, 25, 15);
-  newtext_000->addProcedureV("text_input_ep", "text_input_ep", text_input_ep, 3);
+  newtext_000->addProcedureV("text_input_ep", "text_input_ep", text_input_ep, WSEV_VALUE_CH);
 
   newmenu_000 = new WSCmenuArea(newwin000, "newmenu_000");
   newmenu_000->initialize();
@@ -206,11 +206,11 @@ WSCbase* _create_win_newwin000() {
                 "F", "ファイル(F)", "newpull_000");
   newpull_000->setPropertyV(_WSNwidth(), (ushort)75);
   newpull_000->setPropertyV(_WSNheight(), (ushort)21);
-  newpull_000->addProcedureV("open1", "open1", open1, -1);
-  newpull_000->addProcedureV("exit1", "exit1", exit1, -1);
-  newpull_000->addProcedureV("new1", "new1", new1, -1);
-  newpull_000->addProcedureV("save1", "save1", save1, -1);
-  newpull_000->addProcedureV("save2", "save2", save2, -1);
+  newpull_000->addProcedureV("open1", "open1", open1, WSEV_BY_NAME);
+  newpull_000->addProcedureV("exit1", "exit1", exit1, WSEV_BY_NAME);
+  newpull_000->addProcedureV("new1", "new1", new1, WSEV_BY_NAME);
+  newpull_000->addProcedureV("save1", "save1", save1, WSEV_BY_NAME);
+  newpull_000->addProcedureV("save2", "save2", save2, WSEV_BY_NAME);
 
   newpull_001 = new WSCpulldownMenu(newmenu_000, "newpull_001");
   newpull_001->initialize();
@@ -219,8 +219,8 @@ WSCbase* _create_win_newwin000() {
   newpull_001->setPropertyV(_WSNx(), (short)75);
   newpull_001->setPropertyV(_WSNwidth(), (ushort)65);
   newpull_001->setPropertyV(_WSNheight(), (ushort)21);
-  newpull_001->addProcedureV("explanation1", "explanation1", explanation1, -1);
-  newpull_001->addProcedureV("version1", "version1", version1, -1);
+  newpull_001->addProcedureV("explanation1", "explanation1", explanation1, WSEV_BY_NAME);
+  newpull_001->addProcedureV("version1", "version1", version1, WSEV_BY_NAME);
 
   newmenu_001 = new WSCmenuArea(newwin000, "newmenu_001");
   newmenu_001->initialize();
@@ -229,27 +229,27 @@ WSCbase* _create_win_newwin000() {
   newvfbt_000 = new WSCvfbtn(newmenu_001, "newvfbt_000");
   newvfbt_000->initialize();
   buildToolButton(newvfbt_000, "$(WSDIR)/sys/pixmaps/pcreate.xpm", "newvfbt_000", 0);
-  newvfbt_000->addProcedureV("new1", "new1", new1, 2);
+  newvfbt_000->addProcedureV("new1", "new1", new1, WSEV_ACTIVATE);
 
   newvfbt_001 = new WSCvfbtn(newmenu_001, "newvfbt_001");
   newvfbt_001->initialize();
   buildToolButton(newvfbt_001, "$(WSDIR)/sys/pixmaps/pload.xpm", "newvfbt_001", 32);
-  newvfbt_001->addProcedureV("open1", "open1", open1, 2);
+  newvfbt_001->addProcedureV("open1", "open1", open1, WSEV_ACTIVATE);
 
   newvfbt_002 = new WSCvfbtn(newmenu_001, "newvfbt_002");
   newvfbt_002->initialize();
   buildToolButton(newvfbt_002, "$(WSDIR)/sys/pixmaps/psave.xpm", "newvfbt_002", 64);
-  newvfbt_002->addProcedureV("save1", "save1", save1, 2);
+  newvfbt_002->addProcedureV("save1", "save1", save1, WSEV_ACTIVATE);
 
   newvifi_000 = new WSCvifield(newwin000, "newvifi_000");
   newvifi_000->initialize();
   buildInputField(newvifi_000, "newvifi_000", 422, 38);
-  newvifi_000->addProcedureV("input_ep", "input_ep", input_ep, 3);
+  newvifi_000->addProcedureV("input_ep", "input_ep", input_ep, WSEV_VALUE_CH);
 
   newvifi_001 = new WSCvifield(newwin000, "newvifi_001");
   newvifi_001->initialize();
   buildInputField(newvifi_001, "newvifi_001", 445, 15);
-  newvifi_001->addProcedureV("input_ep", "input_ep", input_ep, 3);
+  newvifi_001->addProcedureV("input_ep", "input_ep", input_ep, WSEV_VALUE_CH);
 
   newvbtn_000 = new WSCvbtn(newwin000, "newvbtn_000");
   newvbtn_000->initialize();
@@ -266,7 +266,7 @@ WSCbase* _create_win_newwin000() {
   newvbtn_000->setPropertyV(_WSNanchorRight(), (ushort)15);
   newvbtn_000->setPropertyV(_WSNanchorBottomFlag(), (uchar)1);
   newvbtn_000->setPropertyV(_WSNanchorRightFlag(), (uchar)1);
-  newvbtn_000->addProcedureV("change_ep", "change_ep", change_ep, 2);
+  newvbtn_000->addProcedureV("change_ep", "change_ep", change_ep, WSEV_ACTIVATE);
 
   newvlab_001 = new WSCvlabel(newwin000, "newvlab_001");
   newvlab_001->initialize();

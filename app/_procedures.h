@@ -39,8 +39,6 @@ bool save_as_flow();
 void set_title_from(WSCbase* fileDialog);
 // _new1: offers to save unsaved text; false when the command must end.
 bool save_before_discard();
-// _explanation1: the usage text.
-const char* usage_text();
 
 // _change_ep: the replace scan, one pass left to right without overlap;
 // inserted text is never scanned again. Returns the count; result gets the

@@ -9,6 +9,9 @@
 #include "WSDtimer.h"
 #include "apphelpers.h"
 
+// _explanation1: the usage text as the program holds it.
+const char* usage_text();
+
 namespace apptest {
 namespace {
 

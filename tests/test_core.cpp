@@ -1,6 +1,7 @@
 // The toolkit's core: function register, start-up queue, values and typed properties.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,82 @@ TEST(Properties, OnlyTheExactTypeIsTakenByName) {
   EXPECT_EQ(p.setProperty("u16", WSCvariant("9")), 1);
   EXPECT_EQ(p.u16, 9);
   EXPECT_EQ(p.getProperty("u16").getLong(), 9);
+}
+
+// An object whose properties are declared with the helpers; each change
+// hook counts its runs.
+class Declared : public WSCbase {
+ public:
+  Declared() : WSCbase(nullptr, "declared") {
+    property("count", count_, [this] { ++changes; });
+    property("title", title_, &Declared::changed);
+    property("label", label_, &Declared::changed);
+    property("shift", shift_, &Declared::changed);
+    flagProperty("on", on_, &Declared::changed);
+    property("level", &Declared::level, &Declared::setLevel);
+  }
+  unsigned short level() const { return level_; }
+  void setLevel(unsigned short level) {
+    level_ = level;
+    ++changes;
+  }
+  void changed() { ++changes; }
+
+  int changes = 0;
+  unsigned char count_ = 0;
+  std::string title_;
+  std::shared_ptr<const std::string> label_ = std::make_shared<const std::string>();
+  signed char shift_ = 0;
+  unsigned char on_ = 0;
+  unsigned short level_ = 0;
+};
+
+TEST(Properties, HelpersChangeOnlyOnADifferentValue) {
+  Declared d;
+  const struct {
+    const char* name;
+    WSCvariant first, equal;  // `equal` reads as the value `first` left
+    long stored;
+  } cases[] = {
+      {"count", WSCvariant(static_cast<unsigned char>(7)), WSCvariant(static_cast<unsigned char>(7)), 7},
+      {"title", WSCvariant("abc"), WSCvariant(std::string("abc")), 0},
+      {"label", WSCvariant("\x83\x41"), WSCvariant("\x83\x41"), 0},
+      {"shift", WSCvariant(static_cast<signed char>(-3)), WSCvariant("-3"), -3},
+      {"on", WSCvariant(static_cast<unsigned char>(5)), WSCvariant(static_cast<unsigned char>(1)), 1},
+      {"level", WSCvariant(static_cast<unsigned short>(300)), WSCvariant("300"), 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.changes = 0;
+    EXPECT_EQ(d.setProperty(c.name, c.first), 1);
+    EXPECT_EQ(d.changes, 1);
+    EXPECT_EQ(d.setProperty(c.name, c.equal), 1);
+    EXPECT_EQ(d.changes, 1) << "an equal value runs nothing";
+    if (c.stored) {
+      EXPECT_EQ(d.getProperty(c.name).getLong(), c.stored);
+    }
+  }
+  EXPECT_STREQ(d.getProperty("title").getString(), "abc");
+  // A text read shares the bytes the property holds.
+  EXPECT_EQ(static_cast<const void*>(d.getProperty("label").getString()), d.label_->c_str());
+}
+
+TEST(Properties, HelpersTakeOnlyTheirOwnType) {
+  Declared d;
+  d.setPropertyV("count", static_cast<unsigned short>(9));
+  d.setPropertyV("shift", static_cast<unsigned char>(9));
+  d.setPropertyV("on", "1");
+  d.setPropertyV("level", static_cast<short>(9));
+  d.setPropertyV("title", static_cast<unsigned char>(9));
+  EXPECT_EQ(d.changes, 0);
+  d.setPropertyV("count", static_cast<unsigned char>(9));
+  d.setPropertyV("shift", static_cast<char>(-9));
+  d.setPropertyV("on", static_cast<unsigned char>(1));
+  d.setPropertyV("level", static_cast<unsigned short>(9));
+  d.setPropertyV("title", "9");
+  EXPECT_EQ(d.changes, 5);
+  EXPECT_EQ(d.shift_, -9);
+  EXPECT_EQ(d.level_, 9);
 }
 
 }  // namespace

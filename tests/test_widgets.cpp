@@ -229,6 +229,21 @@ TEST_F(Field, TakesNoInputWhileInsensitive) {
   EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(Field, LineTakesTheAlignmentAndTheBackgroundColour) {
+  const struct {
+    unsigned char alignmentH;
+    Qt::Alignment expected;
+  } cases[] = {{0, Qt::AlignLeft}, {1, Qt::AlignRight}, {2, Qt::AlignHCenter}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.alignmentH));
+    field_->setPropertyV(_WSNalignmentH(), c.alignmentH);
+    EXPECT_EQ(edit_->alignment() & Qt::AlignHorizontal_Mask, c.expected);
+  }
+  field_->setPropertyV(_WSNbackColor(), "#123456");
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    EXPECT_EQ(edit_->palette().color(group, QPalette::Base), QColor(0x12, 0x34, 0x56)) << group;
+}
+
 // ---- push button ----
 
 TEST_F(Widgets, ButtonActivatesOnClickSpaceAndEnterButNotWhenInsensitive) {

@@ -1,7 +1,5 @@
 #include "WSCbase.h"
 
-#include <QEvent>
-#include <QWidget>
 #include <algorithm>
 
 #include "WSCfunctionRegister.h"
@@ -12,24 +10,6 @@ std::vector<WSCbase*>& liveObjects() {
   static auto* objects = new std::vector<WSCbase*>;
   return *objects;
 }
-
-// Keeps the object's size in step with a top-level window the user resizes.
-class ResizeWatcher : public QObject {
- public:
-  explicit ResizeWatcher(std::function<void(int, int)> onResize) : onResize_(std::move(onResize)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
-      auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow()) onResize_(w->width(), w->height());
-    }
-    return false;
-  }
-
- private:
-  std::function<void(int, int)> onResize_;
-};
-
-QWidget* widgetOf(const WSCbase* o) { return o ? static_cast<QWidget*>(o->nativeWidget()) : nullptr; }
 
 }  // namespace
 
@@ -48,10 +28,8 @@ WSCbase::~WSCbase() {
   }
   auto& live = liveObjects();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  if (QWidget* w = widgetOf(this)) {
-    native_ = nullptr;
-    delete w;
-  }
+  // Children have taken their widgets with them; now this one goes.
+  native_.reset();
 }
 
 void WSCbase::initialize() {}
@@ -68,16 +46,10 @@ void WSCbase::defineProperty(const char* name, PropertyType type, Setter set, Ge
   properties_[name] = Property{type, std::move(set), std::move(get)};
 }
 
-bool WSCbase::hasProperty(const char* name) const { return name && properties_.count(name); }
-
 bool WSCbase::setTyped(const char* name, PropertyType type, const WSCvariant& value) {
   if (!name) return false;
   auto it = properties_.find(name);
-  if (it == properties_.end()) {
-    if (WSCbase* inner = getInnerPart()) return inner->setTyped(name, type, value);
-    return false;
-  }
-  if (it->second.type != type) return false;
+  if (it == properties_.end() || it->second.type != type) return false;
   it->second.set(value);
   return true;
 }
@@ -98,10 +70,7 @@ void WSCbase::setPropertyV(const char* name, unsigned long value) {
 long WSCbase::setProperty(const char* name, const WSCvariant& value) {
   if (!name) return 0;
   auto it = properties_.find(name);
-  if (it == properties_.end()) {
-    if (WSCbase* inner = getInnerPart()) return inner->setProperty(name, value);
-    return 0;
-  }
+  if (it == properties_.end()) return 0;
   if (it->second.type == PT_TEXT) {
     it->second.set(value.isString() ? value : WSCvariant(value.sharedText()));
     return 1;
@@ -121,11 +90,7 @@ long WSCbase::setProperty(const char* name, const WSCvariant& value) {
 WSCvariant WSCbase::getProperty(const char* name) {
   if (!name) return WSCvariant();
   auto it = properties_.find(name);
-  if (it == properties_.end()) {
-    if (WSCbase* inner = getInnerPart()) return inner->getProperty(name);
-    return WSCvariant();
-  }
-  return it->second.get();
+  return it == properties_.end() ? WSCvariant() : it->second.get();
 }
 
 void WSCbase::addProcedureV(const char* procName, const char* funcName, WSCprocedureFunc func, long trigger) {
@@ -163,21 +128,15 @@ bool WSCbase::hasProcedure(long trigger) const {
   return false;
 }
 
-void WSCbase::setNativeWidget(void* widget) {
-  auto* w = static_cast<QWidget*>(widget);
-  native_ = w;
-  if (!w) return;
-  w->setVisible(false);
-  if (w->isWindow()) {
-    auto* watcher = new ResizeWatcher([this](int width, int height) {
-      if (width == looks_.width && height == looks_.height) return;
-      noteSize(width, height);
-      layoutChildren();
-    });
-    watcher->setParent(w);
-    w->installEventFilter(watcher);
-  }
-  applyGeometry();
+void WSCbase::adoptNative(std::unique_ptr<WSCnative> native) {
+  native_ = std::move(native);
+  if (native_) applyGeometry();
+}
+
+void WSCbase::nativeResized(int width, int height) {
+  if (width == looks_.width && height == looks_.height) return;
+  noteSize(width, height);
+  layoutChildren();
 }
 
 void WSCbase::noteSize(int width, int height) {
@@ -187,32 +146,19 @@ void WSCbase::noteSize(int width, int height) {
 
 void WSCbase::setVisible(unsigned char visible) {
   vis_ = visible ? 1 : 0;
-  if (QWidget* w = widgetOf(this)) {
-    w->setVisible(vis_);
-    if (vis_ && w->isWindow()) {
-      w->raise();
-      w->activateWindow();
-    }
-  }
+  if (native_) native_->show(vis_);
 }
 
 void WSCbase::applyGeometry() {
-  QWidget* w = widgetOf(this);
-  if (!w) return;
-  if (w->isWindow()) {
-    w->move(looks_.x, looks_.y);
-    w->resize(looks_.width, looks_.height);
-  } else {
-    w->setGeometry(looks_.x, looks_.y, looks_.width, looks_.height);
-  }
+  if (native_) native_->place(looks_.x, looks_.y, looks_.width, looks_.height);
 }
 
 void WSCbase::looksChanged() {
-  if (QWidget* w = widgetOf(this)) w->update();
+  if (native_) native_->redraw();
 }
 
 void WSCbase::sensitivityChanged() {
-  if (QWidget* w = widgetOf(this)) w->setEnabled(det_);
+  if (native_) native_->enable(det_);
 }
 
 void WSCbase::clientSize(int* width, int* height) const {
@@ -255,85 +201,52 @@ void WSCbase::parentResized(int width, int height) {
   if (resized) layoutChildren();
 }
 
-void WSCbase::defineCommonProperties() {
-  // A set that changes nothing redraws nothing.
-  auto text = [](std::string& field, WSCbase* self) {
-    return [&field, self](const WSCvariant& v) {
-      if (field == v.getString()) return;
-      field = v.getString();
-      self->looksChanged();
-    };
-  };
-  auto readText = [](const std::string& field) { return [&field] { return WSCvariant(field); }; };
-  auto number = [](auto& field, WSCbase* self, void (WSCbase::*after)()) {
-    return [&field, self, after](const WSCvariant& v) {
-      const auto value = static_cast<std::remove_reference_t<decltype(field)>>(v.getLong());
-      if (value == field) return;
-      field = value;
-      (self->*after)();
-    };
-  };
-  auto readNumber = [](const auto& field) { return [&field] { return WSCvariant(static_cast<long>(field)); }; };
+void WSCbase::flagProperty(const char* name, unsigned char& field, Changed changed) {
+  defineProperty(
+      name, PT_UCHAR,
+      [&field, changed](const WSCvariant& v) {
+        const unsigned char flag = v.getLong() ? 1 : 0;
+        if (flag == field) return;
+        field = flag;
+        if (changed) changed();
+      },
+      [&field] { return WSCvariant(static_cast<long>(field)); });
+}
 
-  defineProperty("name", PT_TEXT, [this](const WSCvariant& v) { name_ = v.getString(); },
-                 [this] { return WSCvariant(name_); });
-  defineProperty("x", PT_SHORT, number(looks_.x, this, &WSCbase::applyGeometry), readNumber(looks_.x));
-  defineProperty("y", PT_SHORT, number(looks_.y, this, &WSCbase::applyGeometry), readNumber(looks_.y));
-  auto sizeSetter = [this](unsigned short& field) {
-    return [this, &field](const WSCvariant& v) {
-      const auto n = static_cast<unsigned short>(v.getLong());
-      if (n == field) return;
-      field = n;
-      applyGeometry();
-      layoutChildren();
-    };
+void WSCbase::defineCommonProperties() {
+  const auto place = &WSCbase::applyGeometry;
+  const auto redraw = &WSCbase::looksChanged;
+  const Changed resize = [this] {
+    applyGeometry();
+    layoutChildren();
   };
-  defineProperty("width", PT_USHORT, sizeSetter(looks_.width), readNumber(looks_.width));
-  defineProperty("height", PT_USHORT, sizeSetter(looks_.height), readNumber(looks_.height));
-  defineProperty("vis", PT_UCHAR, [this](const WSCvariant& v) { setVisible(v.getLong() ? 1 : 0); },
-                 [this] { return WSCvariant(static_cast<long>(vis_)); });
-  defineProperty("det", PT_UCHAR,
-                 [this](const WSCvariant& v) {
-                   const unsigned char det = v.getLong() ? 1 : 0;
-                   if (det == det_) return;
-                   det_ = det;
-                   sensitivityChanged();
-                   execProcedure(WSEV_SENSITIVE_CH);
-                 },
-                 [this] { return WSCvariant(static_cast<long>(det_)); });
-  defineProperty("backColor", PT_TEXT, text(looks_.backColor, this), readText(looks_.backColor));
-  defineProperty("topShadowColor", PT_TEXT, text(looks_.topShadowColor, this), readText(looks_.topShadowColor));
-  defineProperty("bottomShadowColor", PT_TEXT, text(looks_.bottomShadowColor, this),
-                 readText(looks_.bottomShadowColor));
-  defineProperty("gradation", PT_UCHAR, number(looks_.gradation, this, &WSCbase::looksChanged),
-                 readNumber(looks_.gradation));
-  defineProperty("shadowType", PT_CHAR, number(looks_.shadowType, this, &WSCbase::looksChanged),
-                 readNumber(looks_.shadowType));
-  defineProperty("shadowThickness", PT_UCHAR, number(looks_.shadowThickness, this, &WSCbase::looksChanged),
-                 readNumber(looks_.shadowThickness));
-  defineProperty("marginTop", PT_UCHAR, number(looks_.marginTop, this, &WSCbase::looksChanged),
-                 readNumber(looks_.marginTop));
-  defineProperty("marginBottom", PT_UCHAR, number(looks_.marginBottom, this, &WSCbase::looksChanged),
-                 readNumber(looks_.marginBottom));
-  defineProperty("marginLeft", PT_UCHAR, number(looks_.marginLeft, this, &WSCbase::looksChanged),
-                 readNumber(looks_.marginLeft));
-  defineProperty("marginRight", PT_UCHAR, number(looks_.marginRight, this, &WSCbase::looksChanged),
-                 readNumber(looks_.marginRight));
-  defineProperty("font", PT_UCHAR, number(looks_.font, this, &WSCbase::looksChanged), readNumber(looks_.font));
-  auto anchor = [&](const char* name, unsigned short& field) {
-    defineProperty(name, PT_USHORT, [&field](const WSCvariant& v) { field = static_cast<unsigned short>(v.getLong()); },
-                   [&field] { return WSCvariant(static_cast<long>(field)); });
-  };
-  anchor("anchorTop", looks_.anchorTop);
-  anchor("anchorBottom", looks_.anchorBottom);
-  anchor("anchorLeft", looks_.anchorLeft);
-  anchor("anchorRight", looks_.anchorRight);
-  auto flag = [&](const char* name, unsigned char& field) {
-    defineProperty(name, PT_UCHAR, [&field](const WSCvariant& v) { field = v.getLong() ? 1 : 0; },
-                   [&field] { return WSCvariant(static_cast<long>(field)); });
-  };
-  flag("anchorTopFlag", looks_.anchorTopFlag);
-  flag("anchorBottomFlag", looks_.anchorBottomFlag);
-  flag("anchorLeftFlag", looks_.anchorLeftFlag);
-  flag("anchorRightFlag", looks_.anchorRightFlag);
+  property("name", name_);
+  property("x", looks_.x, place);
+  property("y", looks_.y, place);
+  property("width", looks_.width, resize);
+  property("height", looks_.height, resize);
+  property("vis", &WSCbase::getVisible, &WSCbase::setVisible);
+  flagProperty("det", det_, [this] {
+    sensitivityChanged();
+    execProcedure(WSEV_SENSITIVE_CH);
+  });
+  property("backColor", looks_.backColor, redraw);
+  property("topShadowColor", looks_.topShadowColor, redraw);
+  property("bottomShadowColor", looks_.bottomShadowColor, redraw);
+  property("gradation", looks_.gradation, redraw);
+  property("shadowType", looks_.shadowType, redraw);
+  property("shadowThickness", looks_.shadowThickness, redraw);
+  property("marginTop", looks_.marginTop, redraw);
+  property("marginBottom", looks_.marginBottom, redraw);
+  property("marginLeft", looks_.marginLeft, redraw);
+  property("marginRight", looks_.marginRight, redraw);
+  property("font", looks_.font, redraw);
+  property("anchorTop", looks_.anchorTop);
+  property("anchorBottom", looks_.anchorBottom);
+  property("anchorLeft", looks_.anchorLeft);
+  property("anchorRight", looks_.anchorRight);
+  flagProperty("anchorTopFlag", looks_.anchorTopFlag);
+  flagProperty("anchorBottomFlag", looks_.anchorBottomFlag);
+  flagProperty("anchorLeftFlag", looks_.anchorLeftFlag);
+  flagProperty("anchorRightFlag", looks_.anchorRightFlag);
 }

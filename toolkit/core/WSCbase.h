@@ -2,7 +2,9 @@
 // properties with typed values, and procedures bound to triggers.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +19,22 @@ typedef void (*WSCprocedureFunc)(WSCbase*);
 #define WSEV_VALUE_CH 3
 #define WSEV_SENSITIVE_CH 6
 #define WSEV_EXIT 32
-#define WSEV_NONE (-1)
+// Fired by no event: a procedure bound on it runs by its procedure name,
+// when a menu item names it (execProcedureByName).
+#define WSEV_BY_NAME (-1)
+
+// The window-system side of an object: its widget, made and kept by the
+// widget layer (toolkit/widgets, on Qt). The core reaches it only through
+// these calls; deleting it deletes the widget.
+class WSCnative {
+ public:
+  virtual ~WSCnative() = default;
+  // Shows or hides the widget; a window that is shown also comes to the front.
+  virtual void show(bool visible) = 0;
+  virtual void place(int x, int y, int width, int height) = 0;
+  virtual void redraw() = 0;
+  virtual void enable(bool enabled) = 0;
+};
 
 class WSCbase {
  public:
@@ -54,7 +71,6 @@ class WSCbase {
   // Returns 1 when the property exists, else 0.
   long setProperty(const char* name, const WSCvariant& value);
   WSCvariant getProperty(const char* name);
-  bool hasProperty(const char* name) const;
 
   void addProcedureV(const char* procName, const char* funcName, WSCprocedureFunc func, long trigger);
   // Run every procedure bound on the trigger, in binding order.
@@ -85,18 +101,59 @@ class WSCbase {
   // The size of the client area that children are laid out in.
   virtual void clientSize(int* width, int* height) const;
 
-  // The native widget (a QWidget) of this object, or null. Toolkit use only.
-  void* nativeWidget() const { return native_; }
+  // The window-system side of this object, or null. Toolkit use only: the
+  // widget layer reads its widget with WSQwidget().
+  const WSCnative* native() const { return native_.get(); }
 
  protected:
+  // Properties are registered per object: each object declares its class's
+  // properties in its constructors, one line per property. The value type
+  // follows the C++ type of the field, or of the setter's argument:
+  //   std::string, std::shared_ptr<const std::string>   text
+  //   short, unsigned short, unsigned char, signed char,
+  //   unsigned long                                      numbers of that width
+  // setPropertyV with a value of another type is ignored. A set whose value
+  // equals the current one changes nothing and runs nothing.
+  //
+  //   property(name, field)                 bound to a member field
+  //   property(name, field, changed)        and `changed` (a member function
+  //                                         of the class, or a callable) runs
+  //                                         after each change
+  //   flagProperty(name, field[, changed])  an unsigned char holding 0 or 1:
+  //                                         any value but 0 is stored as 1
+  //   property(name, &C::get, &C::set)      bound to a getter/setter pair; the
+  //                                         setter runs only for a value other
+  //                                         than the getter's
+  using Changed = std::function<void()>;
+  template <class T>
+  void property(const char* name, T& field, Changed changed = nullptr);
+  template <class T, class C>
+  void property(const char* name, T& field, void (C::*changed)()) {
+    property(name, field, call(changed));
+  }
+  void flagProperty(const char* name, unsigned char& field, Changed changed = nullptr);
+  template <class C>
+  void flagProperty(const char* name, unsigned char& field, void (C::*changed)()) {
+    flagProperty(name, field, call(changed));
+  }
+  template <class C, class G, class S>
+  void property(const char* name, G (C::*get)() const, void (C::*set)(S));
+
+  // The raw registration under the helpers: a setter that takes any value of
+  // the type and a getter. The setter decides itself what an equal value does.
   using Setter = std::function<void(const WSCvariant&)>;
   using Getter = std::function<WSCvariant()>;
   void defineProperty(const char* name, PropertyType type, Setter set, Getter get);
-  // Where a property unknown to this class goes; null: ignored.
-  virtual WSCbase* getInnerPart() { return nullptr; }
 
-  // Adopt the native widget, created with the parent object's widget as its parent.
-  void setNativeWidget(void* widget);
+  // Adopt a widget of the widget layer, created with the parent object's
+  // widget as its parent; it stays hidden until the object is shown. The
+  // widget layer wraps it (WSQadopt, declared beside WSQwidget and found
+  // through the widget's type, so this header names no Qt type).
+  template <class Widget>
+  void setNativeWidget(Widget* widget) {
+    adoptNative(WSQadopt(this, widget));
+  }
+  void adoptNative(std::unique_ptr<WSCnative> native);
   // Hooks for classes: geometry, looks or sensitivity changed.
   virtual void applyGeometry();
   virtual void looksChanged();
@@ -109,6 +166,53 @@ class WSCbase {
   Looks looks_;
 
  private:
+  // The value type of a property held in a T, and the conversions.
+  template <class T>
+  static constexpr PropertyType typeOf() {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::shared_ptr<const std::string>>)
+      return PT_TEXT;
+    else if constexpr (std::is_same_v<T, short>)
+      return PT_SHORT;
+    else if constexpr (std::is_same_v<T, unsigned short>)
+      return PT_USHORT;
+    else if constexpr (std::is_same_v<T, unsigned char>)
+      return PT_UCHAR;
+    else if constexpr (std::is_same_v<T, signed char>)
+      return PT_CHAR;
+    else {
+      static_assert(std::is_same_v<T, unsigned long>, "no property type holds this C++ type");
+      return PT_ULONG;
+    }
+  }
+  template <class T>
+  static T valueOf(const WSCvariant& v) {
+    if constexpr (std::is_same_v<T, std::string>)
+      return v.getString();
+    else if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>>)
+      return v.sharedText();
+    else
+      return static_cast<T>(v.getLong());
+  }
+  template <class T>
+  static WSCvariant variantOf(const T& value) {
+    if constexpr (std::is_arithmetic_v<T>)
+      return WSCvariant(static_cast<long>(value));
+    else
+      return WSCvariant(value);
+  }
+  template <class T>
+  static bool sameValue(const T& a, const T& b) {
+    if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>>)
+      return a == b || *a == *b;
+    else
+      return a == b;
+  }
+  template <class C>
+  Changed call(void (C::*changed)()) {
+    C* self = static_cast<C*>(this);
+    return [self, changed] { (self->*changed)(); };
+  }
+
   struct Property {
     PropertyType type;
     Setter set;
@@ -121,6 +225,9 @@ class WSCbase {
   };
   bool setTyped(const char* name, PropertyType type, const WSCvariant& value);
   void defineCommonProperties();
+  // The user resized the window to (width, height).
+  void nativeResized(int width, int height);
+  friend class WSQnative;
 
   WSCbase* parent_;
   std::string name_;
@@ -129,5 +236,32 @@ class WSCbase {
   std::vector<Procedure> procedures_;
   unsigned char vis_ = 0;
   unsigned char det_ = 1;
-  void* native_ = nullptr;
+  std::unique_ptr<WSCnative> native_;
 };
+
+template <class T>
+void WSCbase::property(const char* name, T& field, Changed changed) {
+  defineProperty(
+      name, typeOf<T>(),
+      [&field, changed](const WSCvariant& v) {
+        T value = valueOf<T>(v);
+        if (sameValue(value, field)) return;
+        field = std::move(value);
+        if (changed) changed();
+      },
+      [&field] { return variantOf(field); });
+}
+
+template <class C, class G, class S>
+void WSCbase::property(const char* name, G (C::*get)() const, void (C::*set)(S)) {
+  using T = std::decay_t<S>;
+  C* self = static_cast<C*>(this);
+  defineProperty(
+      name, typeOf<T>(),
+      [self, get, set](const WSCvariant& v) {
+        T value = valueOf<T>(v);
+        if (sameValue<T>(value, (self->*get)())) return;
+        (self->*set)(std::move(value));
+      },
+      [self, get] { return variantOf<T>((self->*get)()); });
+}

@@ -19,7 +19,6 @@ class WSCstring {
 
   operator char*() const;
   const char* getString() const { return bytes_.c_str(); }
-  long getBytes() const { return static_cast<long>(bytes_.size()); }
   operator WSCvariant() const;
   WSCvariant getVariant() const;
 

@@ -22,8 +22,7 @@ WSDappDev*& appDev() {
   return dev;
 }
 
-// The toolkit's own start-up work, first in the queue: the application's
-// icon and default cursor.
+// The toolkit's own start-up work, first in the queue: the application's icon.
 void toolkitInitHandler() {
   QApplication::setWindowIcon(WSQappIcon());
 }
@@ -58,8 +57,6 @@ void WSDappDev::setInitHandler(void (*handler)()) {
 void WSDappDev::setInitHandler(WSCbase* (*handler)()) {
   if (handler) queueOrRun([handler] { handler(); });
 }
-
-size_t WSDappDev::initHandlerCount() { return initQueue().size(); }
 
 void WSDappDev::execInitHandler() {
   // A handler may queue more (it then runs at once, the device being up).

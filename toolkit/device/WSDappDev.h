@@ -13,7 +13,6 @@ class WSDappDev {
   static void setInitHandler(WSCbase* (*handler)());
   // Run every queued handler once, in queue order.
   static void execInitHandler();
-  static size_t initHandlerCount();
 
   void setInstanceName(const char* name);
   const char* getInstanceName() const { return instance_name_.c_str(); }

@@ -12,7 +12,6 @@ class WSDtimer {
   void removeTriggerProc(void* entry);
   // Advance one tick (the timer calls this; tests may too).
   void tick();
-  unsigned long tickCount() const { return ticks_; }
   void start();
 
  private:

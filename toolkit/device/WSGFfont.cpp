@@ -112,19 +112,3 @@ const char* WSGFmouseCursorName(int n) {
   auto it = cursorTable().find(n);
   return it == cursorTable().end() ? nullptr : it->second.c_str();
 }
-
-QCursor WSQcursor(int n) {
-  static const std::map<std::string, Qt::CursorShape> shapes = {
-      {"IDC_ARROW", Qt::ArrowCursor},     {"IDC_IBEAM", Qt::IBeamCursor},   {"IDC_WAIT", Qt::WaitCursor},
-      {"IDC_CROSS", Qt::CrossCursor},     {"IDC_UPARROW", Qt::UpArrowCursor}, {"IDC_SIZEALL", Qt::SizeAllCursor},
-      {"IDC_SIZENWSE", Qt::SizeFDiagCursor}, {"IDC_SIZENESW", Qt::SizeBDiagCursor},
-      {"IDC_SIZEWE", Qt::SizeHorCursor},  {"IDC_SIZENS", Qt::SizeVerCursor}, {"IDC_NO", Qt::ForbiddenCursor},
-      {"IDC_HAND", Qt::PointingHandCursor}, {"IDC_APPSTARTING", Qt::BusyCursor}, {"IDC_HELP", Qt::WhatsThisCursor},
-  };
-  const char* name = WSGFmouseCursorName(n);
-  if (name) {
-    auto it = shapes.find(name);
-    if (it != shapes.end()) return QCursor(it->second);
-  }
-  return QCursor(Qt::ArrowCursor);
-}

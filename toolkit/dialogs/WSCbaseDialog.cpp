@@ -22,33 +22,19 @@ QWidget* ownerWindow(const WSCbase* parent) {
 WSCbaseDialog::WSCbaseDialog(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName) {
   looks_.height = 100;
 
-  auto text = [this](std::string& field, void (WSCbaseDialog::*after)()) {
-    return [this, &field, after](const WSCvariant& v) {
-      field = v.getString();
-      (this->*after)();
-    };
-  };
-  auto readText = [](const std::string& field) { return [&field] { return WSCvariant(field); }; };
-  auto flag = [this](unsigned char& field, void (WSCbaseDialog::*after)()) {
-    return [this, &field, after](const WSCvariant& v) {
-      field = v.getLong() ? 1 : 0;
-      if (after) (this->*after)();
-    };
-  };
-  auto readFlag = [](const unsigned char& field) { return [&field] { return WSCvariant(static_cast<long>(field)); }; };
-
-  defineProperty("titleString", PT_TEXT, text(title_, &WSCbaseDialog::updateTexts), readText(title_));
-  defineProperty("labelString", PT_TEXT, text(label_, &WSCbaseDialog::updateTexts), readText(label_));
-  defineProperty("labelPixmap", PT_TEXT, text(pixmap_, &WSCbaseDialog::updateTexts), readText(pixmap_));
-  defineProperty("okString", PT_TEXT, text(okString_, &WSCbaseDialog::updateButtons), readText(okString_));
-  defineProperty("noString", PT_TEXT, text(noString_, &WSCbaseDialog::updateButtons), readText(noString_));
-  defineProperty("cancelString", PT_TEXT, text(cancelString_, &WSCbaseDialog::updateButtons),
-                 readText(cancelString_));
-  defineProperty("ok", PT_UCHAR, flag(ok_, &WSCbaseDialog::updateButtons), readFlag(ok_));
-  defineProperty("no", PT_UCHAR, flag(no_, &WSCbaseDialog::updateButtons), readFlag(no_));
-  defineProperty("cancel", PT_UCHAR, flag(cancel_, &WSCbaseDialog::updateButtons), readFlag(cancel_));
-  defineProperty("modal", PT_UCHAR, flag(modal_, nullptr), readFlag(modal_));
-  defineProperty("defaultPosition", PT_UCHAR, flag(defaultPosition_, nullptr), readFlag(defaultPosition_));
+  const auto texts = &WSCbaseDialog::updateTexts;
+  const auto buttons = &WSCbaseDialog::updateButtons;
+  property("titleString", title_, texts);
+  property("labelString", label_, texts);
+  property("labelPixmap", pixmap_, texts);
+  property("okString", okString_, buttons);
+  property("noString", noString_, buttons);
+  property("cancelString", cancelString_, buttons);
+  flagProperty("ok", ok_, buttons);
+  flagProperty("no", no_, buttons);
+  flagProperty("cancel", cancel_, buttons);
+  flagProperty("modal", modal_);
+  flagProperty("defaultPosition", defaultPosition_);
 
   buildWindow();
 }

@@ -23,9 +23,10 @@ class WSCbaseDialog : public WSCbase {
   const char* getClassName() const override { return "WSCbaseDialog"; }
   void initialize() override;
 
-  // Shows the dialog and runs the event loop until the user ends it, then
-  // hides it. Returns 1 for OK, 2 for No, 0 for Cancel, the close box or
-  // Escape, and -1 when the dialog did not become visible.
+  // Shows the dialog and runs a nested event loop of its own (not
+  // QDialog::exec) until the user ends it, then hides it. Returns 1 for OK,
+  // 2 for No, 0 for Cancel, the close box or Escape, and -1 when the dialog
+  // did not become visible.
   virtual long popup();
 
   void setVisible(unsigned char visible) override;

@@ -39,7 +39,7 @@ bool isFolder(const std::string& path) { return !path.empty() && QFileInfo(fromN
 
 // The file-name and folder fields take only what Shift_JIS holds: a typed or
 // pasted text with anything else is refused as a whole.
-class SjisValidator : public QValidator {
+class RefuseUnconvertibleValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override { return convertible(input) ? Acceptable : Invalid; }
@@ -118,14 +118,14 @@ void WSCfileSelect::buildContent() {
   auto* folderLabel = new QLabel(QString::fromUtf8("フォルダ:"), c->area);
   c->folder = new QLineEdit(c->area);
   c->folder->setObjectName("folder");
-  c->folder->setValidator(new SjisValidator(c->folder));
+  c->folder->setValidator(new RefuseUnconvertibleValidator(c->folder));
   c->list = new QListWidget(c->area);
   c->list->setObjectName("list");
   c->list->setSelectionMode(QAbstractItemView::SingleSelection);
   auto* nameLabel = new QLabel(QString::fromUtf8("ファイル名:"), c->area);
   c->name = new QLineEdit(c->area);
   c->name->setObjectName("fileName");
-  c->name->setValidator(new SjisValidator(c->name));
+  c->name->setValidator(new RefuseUnconvertibleValidator(c->name));
   folderLabel->setBuddy(c->folder);
   nameLabel->setBuddy(c->name);
 

@@ -41,17 +41,10 @@ WSCmainWindow::WSCmainWindow(WSCbase* parent, const char* name) : WSCbase(parent
   looks_.shadowThickness = 0;
   looks_.width = 400;
   looks_.height = 300;
-  defineProperty(
-      "titleString", PT_TEXT,
-      [this](const WSCvariant& v) {
-        if (title_ == v.getString()) return;
-        title_ = v.getString();
-        if (QWidget* w = WSQwidget(this)) w->setWindowTitle(WSQtext(title_.c_str(), false));
-      },
-      [this] { return WSCvariant(title_); });
-  defineProperty(
-      "exit", PT_UCHAR, [this](const WSCvariant& v) { exit_ = static_cast<unsigned char>(v.getLong()); },
-      [this] { return WSCvariant(static_cast<long>(exit_)); });
+  property("titleString", title_, [this] {
+    if (QWidget* w = WSQwidget(this)) w->setWindowTitle(WSQtext(title_.c_str(), false));
+  });
+  property("exit", exit_);
   setNativeWidget(new WSQmainWindowWidget(this));
 }
 

@@ -162,30 +162,16 @@ class WSQpulldownWidget : public WSQlabelWidget {
 };
 
 namespace {
-WSQpulldownWidget* widgetOf(const WSCpulldownMenu* menu) {
-  return static_cast<WSQpulldownWidget*>(menu->nativeWidget());
-}
+WSQpulldownWidget* widgetOf(const WSCpulldownMenu* menu) { return WSQwidget<WSQpulldownWidget>(menu); }
 }  // namespace
 
 WSCpulldownMenu::WSCpulldownMenu(WSCbase* parent, const char* name) : WSCvlabel(parent, name, NoWidget{}) {
   looks_.shadowType = -1;
   looks_.shadowThickness = 1;
-  defineProperty(
-      "menuItems", PT_TEXT,
-      [this](const WSCvariant& v) {
-        if (menuItems_ == v.getString()) return;
-        menuItems_ = v.getString();
-        parseItems(menuItems_.c_str());
-      },
-      [this] { return WSCvariant(menuItems_); });
-  defineProperty(
-      "shortcut", PT_TEXT,
-      [this](const WSCvariant& v) {
-        if (shortcut_ == v.getString()) return;
-        shortcut_ = v.getString();
-        if (WSQpulldownWidget* w = widgetOf(this)) w->setAccessLetter(shortcut_);
-      },
-      [this] { return WSCvariant(shortcut_); });
+  property("menuItems", menuItems_, [this] { parseItems(menuItems_.c_str()); });
+  property("shortcut", shortcut_, [this] {
+    if (WSQpulldownWidget* w = widgetOf(this)) w->setAccessLetter(shortcut_);
+  });
   setNativeWidget(new WSQpulldownWidget(this, WSQwidget(parent)));
 }
 

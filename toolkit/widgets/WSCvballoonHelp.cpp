@@ -48,16 +48,8 @@ class WSCvballoonHelp::Watcher : public QObject {
 };
 
 WSCvballoonHelp::WSCvballoonHelp(WSCbase* parent, const char* name) : WSCbase(parent, name) {
-  defineProperty(
-      "client", PT_TEXT,
-      [this](const WSCvariant& v) {
-        if (client_ == v.getString()) return;
-        client_ = v.getString();
-        attach();
-      },
-      [this] { return WSCvariant(client_); });
-  defineProperty("labelString", PT_TEXT, [this](const WSCvariant& v) { label_ = v.getString(); },
-                 [this] { return WSCvariant(label_); });
+  property("client", client_, &WSCvballoonHelp::attach);
+  property("labelString", label_);
 }
 
 WSCvballoonHelp::~WSCvballoonHelp() {

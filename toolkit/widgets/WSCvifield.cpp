@@ -87,24 +87,20 @@ class WSQifieldWidget : public WSQlabelWidget {
 };
 
 namespace {
-WSQifieldWidget* widgetOf(const WSCvifield* field) { return static_cast<WSQifieldWidget*>(field->nativeWidget()); }
+WSQifieldWidget* widgetOf(const WSCvifield* field) { return WSQwidget<WSQifieldWidget>(field); }
 }  // namespace
 
 WSCvifield::WSCvifield(WSCbase* parent, const char* name) : WSCvlabel(parent, name, NoWidget{}) {
   looks_.shadowType = 1;
   alignmentH_ = 0;
   maxLength_ = kDefaultMaxLength;
-  defineProperty("labelString", PT_TEXT, [this](const WSCvariant& v) { setText(v); },
-                 [this] { return WSCvariant(label_); });
-  defineProperty(
-      "maxLength", PT_USHORT, [this](const WSCvariant& v) { setMaxLength(static_cast<unsigned short>(v.getLong())); },
-      [this] { return WSCvariant(static_cast<long>(maxLength_)); });
+  property("labelString", &WSCvifield::text, &WSCvifield::setText);
+  property("maxLength", &WSCvifield::maxLength, &WSCvifield::setMaxLength);
   setNativeWidget(new WSQifieldWidget(this, WSQwidget(parent)));
   looksChanged();
 }
 
-void WSCvifield::setText(const WSCvariant& value) {
-  auto bytes = value.sharedText();
+void WSCvifield::setText(std::shared_ptr<const std::string> bytes) {
   // A text longer than the field may hold is cut at a character boundary.
   if (sjis::charCount(bytes->data(), bytes->size()) > maxLength_)
     bytes = std::make_shared<const std::string>(
@@ -149,17 +145,10 @@ void WSCvifield::edited() {
 void WSCvifield::looksChanged() {
   WSQifieldWidget* w = widgetOf(this);
   if (!w) return;
-  QPalette palette = w->edit_->palette();
-  const QColor back = WSQcolor(looks_.backColor);
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::Base, back);
-    palette.setColor(group, QPalette::Window, back);
-  }
-  w->edit_->setPalette(palette);
+  WSQsetFieldPalette(w->edit_, looks_, looks_.backColor);
   w->edit_->setFont(WSQfont(looks_.font));
   w->edit_->setTextMargins(looks_.marginLeft, 0, looks_.marginRight, 0);
-  Qt::Alignment align = alignmentH_ == 1 ? Qt::AlignRight : alignmentH_ == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  w->edit_->setAlignment(align | Qt::AlignVCenter);
+  w->edit_->setAlignment(WSQalignment(alignmentH_) | Qt::AlignVCenter);
   w->place();
   w->update();
 }

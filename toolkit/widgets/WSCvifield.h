@@ -16,7 +16,9 @@ class WSCvifield : public WSCvlabel {
   void looksChanged() override;
 
  private:
-  void setText(const WSCvariant& value);
+  const std::shared_ptr<const std::string>& text() const { return label_; }
+  void setText(std::shared_ptr<const std::string> bytes);
+  unsigned short maxLength() const { return maxLength_; }
   void setMaxLength(unsigned short length);
   // The user changed the field's text.
   void edited();

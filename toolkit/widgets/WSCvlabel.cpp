@@ -30,13 +30,7 @@ QRect WSQlabelWidget::paintBase(QPainter& painter, bool drawFrame) {
 
 QString WSQlabelWidget::text() const { return WSQtext(owner_->label_->c_str()); }
 
-int WSQlabelWidget::horizontalAlignment() const {
-  switch (owner_->alignmentH_) {
-    case 0: return Qt::AlignLeft;
-    case 1: return Qt::AlignRight;
-    default: return Qt::AlignHCenter;
-  }
-}
+int WSQlabelWidget::horizontalAlignment() const { return WSQalignment(owner_->alignmentH_); }
 
 bool WSQlabelWidget::engraved() const { return owner_->emboss_ || !isEnabled(); }
 
@@ -92,48 +86,18 @@ WSCvlabel::WSCvlabel(WSCbase* parent, const char* name, NoWidget)
 }
 
 void WSCvlabel::defineLabelProperties() {
-  defineProperty(
-      "labelString", PT_TEXT,
-      [this](const WSCvariant& v) {
-        auto text = v.sharedText();
-        if (*text == *label_) return;
-        label_ = std::move(text);
-        contentChanged();
-      },
-      [this] { return WSCvariant(label_); });
-  defineProperty(
-      "labelPixmap", PT_TEXT,
-      [this](const WSCvariant& v) {
-        if (pixmapPath_ == v.getString()) return;
-        pixmapPath_ = v.getString();
-        loadPixmap();
-        contentChanged();
-      },
-      [this] { return WSCvariant(pixmapPath_); });
-  defineProperty(
-      "alignmentH", PT_UCHAR,
-      [this](const WSCvariant& v) {
-        alignmentH_ = static_cast<unsigned char>(v.getLong());
-        looksChanged();
-      },
-      [this] { return WSCvariant(static_cast<long>(alignmentH_)); });
-  defineProperty(
-      "emboss", PT_UCHAR,
-      [this](const WSCvariant& v) {
-        const unsigned char emboss = v.getLong() ? 1 : 0;
-        if (emboss == emboss_) return;
-        emboss_ = emboss;
-        looksChanged();
-      },
-      [this] { return WSCvariant(static_cast<long>(emboss_)); });
-  defineProperty(
-      "maxLength", PT_USHORT, [this](const WSCvariant& v) { maxLength_ = static_cast<unsigned short>(v.getLong()); },
-      [this] { return WSCvariant(static_cast<long>(maxLength_)); });
+  property("labelString", label_, &WSCvlabel::contentChanged);
+  property("labelPixmap", pixmapPath_, [this] {
+    loadPixmap();
+    contentChanged();
+  });
+  property("alignmentH", alignmentH_, &WSCvlabel::looksChanged);
+  flagProperty("emboss", emboss_, &WSCvlabel::looksChanged);
+  property("maxLength", maxLength_);
 }
 
 void WSCvlabel::loadPixmap() {
-  auto* widget = static_cast<WSQlabelWidget*>(nativeWidget());
-  if (widget) widget->setPixmap(pixmapPath_.empty() ? QPixmap() : WSQloadImage(pixmapPath_.c_str()));
+  if (auto* widget = WSQwidget<WSQlabelWidget>(this)) widget->setPixmap(pixmapPath_.empty() ? QPixmap() : WSQloadImage(pixmapPath_.c_str()));
 }
 
 void WSCvlabel::contentChanged() { looksChanged(); }

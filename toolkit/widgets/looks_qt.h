@@ -6,11 +6,7 @@
 #include <QWidget>
 
 #include "WSCbase.h"
-
-// The QWidget of an object, or null.
-inline QWidget* WSQwidget(const WSCbase* object) {
-  return object ? static_cast<QWidget*>(object->nativeWidget()) : nullptr;
-}
+#include "widget_qt.h"
 
 // "#rrggbb", or "DEFn": the toolkit's default colour n, taken from the system
 // palette (10 and 13 button face, 11 text-entry background, 15 light, 16 dark).
@@ -28,6 +24,13 @@ QRect WSQpaintFrame(QPainter& painter, const QRect& rect, const WSCbase::Looks& 
 // A raised (or, when pressed, sunken) frame of the given thickness.
 void WSQpaintBevel(QPainter& painter, const QRect& rect, int thickness, const QColor& light, const QColor& dark,
                    bool sunken);
+
+// "alignmentH" as Qt's horizontal alignment: 0 left, 1 right, else centred.
+Qt::Alignment WSQalignment(unsigned char alignmentH);
+
+// Colours a Qt editing widget inside an object: the area that takes the text
+// in fieldColor, the rest in backColor, its frame in the shadow colours.
+void WSQsetFieldPalette(QWidget* widget, const WSCbase::Looks& looks, const std::string& fieldColor);
 
 // Shift_JIS bytes to Unicode for display. The two characters backslash
 // and n become a line break when breaks is true.

@@ -75,6 +75,25 @@ QRect WSQpaintFrame(QPainter& painter, const QRect& rect, const WSCbase::Looks& 
   return rect.adjusted(t, t, -t, -t);
 }
 
+Qt::Alignment WSQalignment(unsigned char alignmentH) {
+  switch (alignmentH) {
+    case 0: return Qt::AlignLeft;
+    case 1: return Qt::AlignRight;
+    default: return Qt::AlignHCenter;
+  }
+}
+
+void WSQsetFieldPalette(QWidget* widget, const WSCbase::Looks& looks, const std::string& fieldColor) {
+  QPalette palette = widget->palette();
+  const QColor back = WSQcolor(looks.backColor);
+  palette.setColor(QPalette::Base, WSQcolor(fieldColor));
+  palette.setColor(QPalette::Window, back);
+  palette.setColor(QPalette::Button, back);
+  palette.setColor(QPalette::Light, WSQcolor(looks.topShadowColor));
+  palette.setColor(QPalette::Dark, WSQcolor(looks.bottomShadowColor));
+  widget->setPalette(palette);
+}
+
 QString WSQtext(const char* sjis, bool breaks) {
   if (!sjis || !*sjis) return QString();
   QString text = sjis::decode(sjis, std::strlen(sjis));

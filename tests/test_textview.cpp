@@ -413,7 +413,7 @@ TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {
                              QString::fromUtf8("貼り付け"), QString::fromUtf8("削除"),   QString::fromUtf8("すべて選択")};
   for (const Expect& s : steps) {
     s.before();
-    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(10, 10), view_->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(view_->viewport(), &e);
     QMenu* menu = view_->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr) << s.state;

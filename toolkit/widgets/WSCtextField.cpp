@@ -22,50 +22,30 @@ WSCtextField::WSCtextField(WSCbase* parent, const char* name)
                    [this](int value) { hbar_value_ = static_cast<unsigned long>(value); });
   setNativeWidget(view_);
 
-  defineProperty("labelString", PT_TEXT, [this](const WSCvariant& v) { setText(v); },
-                 [this] { return WSCvariant(model_->bytes()); });
-  defineProperty("workBackColor", PT_TEXT,
-                 [this](const WSCvariant& v) {
-                   work_back_color_ = v.getString();
-                   looksChanged();
-                 },
-                 [this] { return WSCvariant(work_back_color_); });
-  defineProperty("enableInput", PT_UCHAR,
-                 [this](const WSCvariant& v) {
-                   enable_input_ = v.getLong() ? 1 : 0;
-                   view_->setReadOnly(!enable_input_);
-                 },
-                 [this] { return WSCvariant(static_cast<long>(enable_input_)); });
-  defineProperty("hbarValue", PT_ULONG,
-                 [this](const WSCvariant& v) {
-                   hbar_value_ = static_cast<unsigned long>(v.getLong());
-                   view_->horizontalScrollBar()->setValue(static_cast<int>(hbar_value_));
-                 },
-                 [this] { return WSCvariant(hbar_value_); });
+  property("labelString", &WSCtextField::text, &WSCtextField::setText);
+  property("workBackColor", work_back_color_, &WSCtextField::looksChanged);
+  flagProperty("enableInput", enable_input_, [this] { view_->setReadOnly(!enable_input_); });
+  property("hbarValue", hbar_value_,
+           [this] { view_->horizontalScrollBar()->setValue(static_cast<int>(hbar_value_)); });
   looksChanged();
 }
 
 WSCtextField::~WSCtextField() = default;
 
+std::shared_ptr<const std::string> WSCtextField::text() const { return model_->bytes(); }
+
 void WSCtextField::looksChanged() {
-  QPalette palette = view_->palette();
-  const QColor back = WSQcolor(looks_.backColor);
-  palette.setColor(QPalette::Base, WSQcolor(work_back_color_));
-  palette.setColor(QPalette::Window, back);
-  palette.setColor(QPalette::Button, back);
-  palette.setColor(QPalette::Light, WSQcolor(looks_.topShadowColor));
-  palette.setColor(QPalette::Dark, WSQcolor(looks_.bottomShadowColor));
-  view_->setPalette(palette);
+  WSQsetFieldPalette(view_, looks_, work_back_color_);
   view_->setFont(WSQfont(looks_.font));
   view_->update();
 }
 
 void WSCtextField::sensitivityChanged() { view_->setEnabled(getSensitive()); }
 
-void WSCtextField::setText(const WSCvariant& value) {
-  if (model_->equals(value.getString(), value.getLength())) return;
+void WSCtextField::setText(std::shared_ptr<const std::string> bytes) {
+  if (model_->equals(bytes->data(), bytes->size())) return;
   const unsigned long hbar = hbar_value_;
-  model_->assign(value.sharedText());
+  model_->assign(std::move(bytes));
   view_->textReset();
   view_->horizontalScrollBar()->setValue(static_cast<int>(hbar));
   execProcedure(WSEV_VALUE_CH);

@@ -2,6 +2,7 @@
 // user typed, in the default encoding (Shift_JIS); lines are split by LF.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "WSCbase.h"
 
@@ -23,7 +24,8 @@ class WSCtextField : public WSCbase {
   void sensitivityChanged() override;
 
  private:
-  void setText(const WSCvariant& value);
+  std::shared_ptr<const std::string> text() const;
+  void setText(std::shared_ptr<const std::string> bytes);
 
   std::unique_ptr<TextModel> model_;
   WSQtextView* view_ = nullptr;

@@ -101,6 +101,7 @@ TEST_F(AppTest, StartStateOfWindowAndInputArea) {
 struct Resize {
   int dw, dh;
 };
+void PrintTo(const Resize& r, std::ostream* os) { *os << "resized by " << r.dw << " x " << r.dh; }
 class AppLayout : public AppTest, public ::testing::WithParamInterface<Resize> {};
 
 TEST_P(AppLayout, ChildrenFollowTheirAnchors) {
@@ -212,6 +213,7 @@ struct StateReplace {
   int state;
   int valueChanges;
 };
+void PrintTo(const StateReplace& c, std::ostream* os) { *os << c.what; }
 class AppStateReplace : public AppState, public ::testing::WithParamInterface<StateReplace> {};
 
 TEST_P(AppStateReplace, ReplaceInAnUnchangedDocument) {

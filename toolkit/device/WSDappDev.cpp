@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <functional>
 #include <vector>
 
@@ -26,6 +28,16 @@ WSDappDev*& appDev() {
 // icon and default cursor.
 void toolkitInitHandler() {
   QApplication::setWindowIcon(WSQappIcon());
+}
+
+// Qt's own texts (the input fields' context menu, standard buttons) in
+// Japanese, from the translations installed with Qt.
+void loadQtTranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+  else
+    delete translator;
 }
 
 void queueOrRun(std::function<void()> handler) {
@@ -77,6 +89,7 @@ void WSDappDev::initialize() {
     new QApplication(WPargc(), WPargv());
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  loadQtTranslations();
   WSGIappTimer()->start();
   initialized_ = true;
 }

@@ -29,6 +29,7 @@
 #include "WSCmessageDialog.h"
 #include "WSDappDev.h"
 #include "looks_qt.h"
+#include "qt_printers.h"
 #include "sjiscodec.h"
 
 namespace {

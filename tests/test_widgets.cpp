@@ -37,6 +37,7 @@
 #include "WSDtimer.h"
 #include "images_qt.h"
 #include "looks_qt.h"
+#include "qt_printers.h"
 #include "sjiscodec.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "WSDappDev.h"
+#include "qt_printers.h"
 #include "_newwin000.h"
 #include "_procedures.h"
 #include "looks_qt.h"

@@ -74,6 +74,7 @@ struct FileCase {
   const char* name;
   std::string bytes;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 class AppOpen : public AppFiles, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(AppOpen, EditorHoldsLfTextAndResaveGivesTheSameBytes) {
@@ -376,6 +377,10 @@ struct PromptCase {
   bool open;  // Open, else New
   Reply reply;
 };
+void PrintTo(const PromptCase& c, std::ostream* os) {
+  static const char* replies[] = {"Yes", "No", "Cancel", "CloseBox"};
+  *os << (c.open ? "Open" : "New") << " in state " << c.state << ", answered " << replies[c.reply];
+}
 class AppPrompt : public AppFiles, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(AppPrompt, AnswersDecideWhatHappens) {

@@ -33,6 +33,7 @@ struct ReplaceCase {
   std::string text, search, replacement, expected;
   int count;
 };
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 
 class AppReplace : public AppTest, public ::testing::WithParamInterface<ReplaceCase> {
  protected:
@@ -120,6 +121,7 @@ struct RoundTrip {
   std::string text;
   bool atStart;  // type at the start of the text, else at its end
 };
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 class AppEditorBytes : public AppTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(AppEditorBytes, UntouchedBytesStayExact) {

@@ -2,8 +2,11 @@
 // fonts, the window's first look and layout, and how typing moves the state
 // and enables the input fields and the replace button.
 
-#include "textview_qt.h"
+#include <QFontMetrics>
+#include <QImage>
 #include <QWidget>
+
+#include "textview_qt.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "WSCfunctionRegister.h"
 #include "WSGFfont.h"
 #include "apphelpers.h"
+#include "fonts_qt.h"
 
 namespace apptest {
 namespace {
@@ -52,6 +56,68 @@ TEST_F(AppTest, StartUpFontsAreTheProgramsTable) {
   for (int i = 0; i < 8; ++i) {
     ASSERT_NE(WSGFfontDescription(i), nullptr) << i;
     EXPECT_STREQ(WSGFfontDescription(i), table[i]) << "font " << i;
+  }
+}
+
+// The Windows faces are drawn with the fonts made to stand in for them, with
+// Noto CJK behind for characters they lack; a line is as high as the table says.
+TEST_F(AppTest, FontsUseTheStandInFacesAtTheTablesHeights) {
+  const struct {
+    int font;
+    const char* family;
+    const char* fallback;
+    int height;
+  } rows[] = {
+      {0, "IPAPGothic", "Noto Sans CJK JP", 12},
+      {1, "IPAGothic", "Noto Sans Mono CJK JP", 15},
+      {7, "IPAGothic", "Noto Sans Mono CJK JP", 34},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.font);
+    const QFont font = WSQfont(r.font);
+    ASSERT_FALSE(font.families().isEmpty());
+    EXPECT_EQ(font.families().front(), QString::fromLatin1(r.family));
+    EXPECT_TRUE(font.families().contains(QString::fromLatin1(r.fallback)));
+    EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(r.family)) << "installed (scripts/deps)";
+    // The em is the table's height; Qt adds the faces' Windows descent to the
+    // line, which keeps it within a tenth of the em (Noto CJK's is 1.45 em).
+    const int line = QFontMetrics(font).height();
+    EXPECT_EQ(font.pixelSize(), r.height);
+    EXPECT_GE(line, r.height);
+    EXPECT_LE(line, r.height * 1.1);
+  }
+}
+
+// The captions beside the input fields, as drawn: each stands within the
+// height of its field, centred on it.
+TEST_F(AppTest, CaptionsLineUpWithTheirFields) {
+  typeIntoEditor("x");  // the captions are drawn plainly from now on
+  ASSERT_EQ(longOf(newvlab_000, _WSNemboss()), 0);
+  QWidget* win = WSQwidget(newwin000);
+  QWidget* captions = WSQwidget(newvlab_000);
+  const QImage image = captions->grab().toImage();
+  const int top = captions->mapTo(win, QPoint(0, 0)).y();
+  // Rows with dark ink, grouped into bands of text.
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < image.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 96;
+    if (!ink) continue;
+    if (!bands.empty() && bands.back().second == top + y - 1)
+      bands.back().second = top + y;
+    else
+      bands.push_back({top + y, top + y});
+  }
+  ASSERT_EQ(bands.size(), 2u) << "two captions";
+  WSCbase* fields[] = {newvifi_000, newvifi_001};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const QRect field(WSQwidget(fields[i])->mapTo(win, QPoint(0, 0)), WSQwidget(fields[i])->size());
+    EXPECT_GE(bands[i].first, field.top());
+    EXPECT_LE(bands[i].second, field.bottom());
+    const double inkCentre = (bands[i].first + bands[i].second) / 2.0;
+    const double fieldCentre = (field.top() + field.bottom()) / 2.0;
+    EXPECT_NEAR(inkCentre, fieldCentre, 3.0);
   }
 }
 
@@ -101,6 +167,7 @@ TEST_F(AppTest, StartStateOfWindowAndInputArea) {
 struct Resize {
   int dw, dh;
 };
+void PrintTo(const Resize& r, std::ostream* os) { *os << "resized by " << r.dw << " x " << r.dh; }
 class AppLayout : public AppTest, public ::testing::WithParamInterface<Resize> {};
 
 TEST_P(AppLayout, ChildrenFollowTheirAnchors) {
@@ -212,6 +279,7 @@ struct StateReplace {
   int state;
   int valueChanges;
 };
+void PrintTo(const StateReplace& c, std::ostream* os) { *os << c.what; }
 class AppStateReplace : public AppState, public ::testing::WithParamInterface<StateReplace> {};
 
 TEST_P(AppStateReplace, ReplaceInAnUnchangedDocument) {

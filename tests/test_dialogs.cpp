@@ -29,6 +29,7 @@
 #include "WSCmessageDialog.h"
 #include "WSDappDev.h"
 #include "looks_qt.h"
+#include "qt_printers.h"
 #include "sjiscodec.h"
 
 namespace {
@@ -361,6 +362,30 @@ TEST_F(DialogTest, ChildFollowsTheDialogByItsAnchors) {
   EXPECT_EQ(d->getProperty("width").getLong(), 400);
 }
 
+TEST_F(DialogTest, MessageDialogsKeepTheirSize) {
+  const QSize sizes[] = {{350, 100}, {280, 100}, {200, 100}, {420, 100}};
+  for (const QSize& size : sizes) {
+    SCOPED_TRACE(size.width());
+    auto* d = make<WSCmessageDialog>();
+    setProps(d, {{"width", size.width(), nullptr}, {"defaultPosition", 1, nullptr}, {"modal", 1, nullptr}});
+    popupWith(d, [&](QDialog* w) {
+      EXPECT_EQ(w->size(), size);
+      EXPECT_EQ(w->minimumSize(), size);
+      EXPECT_EQ(w->maximumSize(), size);
+      EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+      EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+      w->resize(size.width() + 150, 300);
+      EXPECT_EQ(w->size(), size);
+      w->showMaximized();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(w->size(), size);
+      w->reject();
+    });
+    EXPECT_EQ(d->getProperty("width").getLong(), size.width());
+    EXPECT_EQ(d->getProperty("height").getLong(), size.height());
+  }
+}
+
 TEST_F(DialogTest, SharedMessageDialog) {
   WSCmessageDialog* d = WSGIappMessageDialog();
   ASSERT_NE(d, nullptr);
@@ -370,6 +395,7 @@ TEST_F(DialogTest, SharedMessageDialog) {
   EXPECT_EQ(w->parentWidget(), nullptr);
   EXPECT_EQ(w->windowTitle(), QString("Message"));
   EXPECT_EQ(w->size(), QSize(400, 120));
+  EXPECT_EQ(w->maximumSize(), QSize(400, 120)) << "fixed, like every message dialog";
   EXPECT_EQ(buttonTexts(w), (std::vector<std::string>{"OK", "Cancel"}));
 
   // The close question, set the way the program sets it.
@@ -385,6 +411,8 @@ TEST_F(DialogTest, SharedMessageDialog) {
     const long r = popupWith(d, [&](QDialog* shown) {
       EXPECT_EQ(shown->windowTitle(), QString::fromUtf8("確認"));
       EXPECT_EQ(shown->size(), QSize(420, 100));
+      EXPECT_EQ(shown->minimumSize(), QSize(420, 100));
+      EXPECT_EQ(shown->maximumSize(), QSize(420, 100));
       EXPECT_EQ(buttonTexts(shown), (std::vector<std::string>{"はい", "いいえ"}));
       bool found = false;
       for (QLabel* l : shown->findChildren<QLabel*>())

@@ -31,6 +31,7 @@ struct SpliceCase {
   size_t offset, removed;
   const char* added;
 };
+void PrintTo(const SpliceCase& c, std::ostream* os) { *os << c.name; }
 
 class TextModelSplice : public ::testing::TestWithParam<SpliceCase> {};
 

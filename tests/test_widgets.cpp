@@ -7,14 +7,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <cstdlib>
@@ -35,6 +38,7 @@
 #include "WSDtimer.h"
 #include "images_qt.h"
 #include "looks_qt.h"
+#include "qt_printers.h"
 #include "sjiscodec.h"
 
 namespace {
@@ -219,6 +223,30 @@ TEST_F(Field, RefusesWholeWhatShiftJisCannotHoldAndSaysWhich) {
   EXPECT_EQ(textOf(field_), "ab");
   EXPECT_EQ(calls().size(), 2u);
   EXPECT_EQ(QToolTip::text(), notice.arg(QString::fromUtf8("€")));
+}
+
+TEST_F(Field, ContextMenuIsJapanese) {
+  field_->setPropertyV(_WSNlabelString(), "abc");
+  QStringList items;
+  // Read the menu while it is up (inside its loop when it runs one), then close it.
+  QTimer::singleShot(0, [&items] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) items << a->text().section(QLatin1Char('\t'), 0, 0);
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit_->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit_, &event);
+  QCoreApplication::processEvents();
+
+  ASSERT_FALSE(items.isEmpty()) << "no context menu came up";
+  for (const char* japanese : {"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "削除",
+                               "すべてを選択"})
+    EXPECT_TRUE(items.contains(QString::fromUtf8(japanese)))
+        << japanese << " missing from " << items.join(", ").toStdString();
+  const QRegularExpression english(QStringLiteral("^[A-Za-z&. ]+$"));
+  for (const QString& item : items) EXPECT_FALSE(english.match(item).hasMatch()) << item.toStdString();
 }
 
 TEST_F(Field, TakesNoInputWhileInsensitive) {

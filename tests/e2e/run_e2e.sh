@@ -6,16 +6,20 @@ set -uo pipefail
 
 VELQUIST=$(realpath "${1:?usage: run_e2e.sh path/to/velquist}")
 [ -x "$VELQUIST" ] || { echo "FAIL: $VELQUIST is not an executable"; exit 1; }
-for tool in Xvfb xdotool import convert xdpyinfo cmp; do
+for tool in Xvfb xdotool import convert cmp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps test)"; exit 1; }
 done
 
+# The session runs on a private virtual screen (this script again, under with-xvfb).
+if [ "${2:-}" != --on-private-screen ]; then
+  HERE=$(dirname "$(realpath "$0")")
+  exec bash "$HERE/../../scripts/with-xvfb" bash "$0" "$VELQUIST" --on-private-screen
+fi
+
 WORK=$(mktemp -d /tmp/velquist-e2e-XXXXXX)
-XVFB_PID=
 APP_PID=
 cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$WORK"
 }
@@ -34,24 +38,7 @@ fail() {
 }
 pause() { sleep "${1:-0.4}"; }
 
-# --- a free display
-for n in $(seq 91 119); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
-done
-[ -n "$XVFB_PID" ] || fail "no free display for Xvfb in :91..:119"
-step "Xvfb on $DISPLAY"
+step "virtual screen $DISPLAY"
 
 # --- the files: Shift_JIS, CR LF (ア = \203\101, こんにちは = \202\261\202\361\202\311\202\277\202\315)
 printf '\203\101abc\r\nabc abc\r\n\202\261\202\361\202\311\202\277\202\315abc\202\261\r\nno match here\r\n' >"$WORK/input.txt"

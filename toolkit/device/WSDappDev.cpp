@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <functional>
 #include <vector>
 
@@ -25,6 +27,16 @@ WSDappDev*& appDev() {
 // The toolkit's own start-up work, first in the queue: the application's icon.
 void toolkitInitHandler() {
   QApplication::setWindowIcon(WSQappIcon());
+}
+
+// Qt's own texts (the input fields' context menu, standard buttons) in
+// Japanese, from the translations installed with Qt.
+void loadQtTranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+  else
+    delete translator;
 }
 
 void queueOrRun(std::function<void()> handler) {
@@ -74,6 +86,7 @@ void WSDappDev::initialize() {
     new QApplication(WPargc(), WPargv());
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  loadQtTranslations();
   WSGIappTimer()->start();
   initialized_ = true;
 }

@@ -12,15 +12,11 @@ namespace {
 
 // The toolkit's own fonts 0 to 8 (heights in pixels), before any table.
 const char* const kDefaultFonts[] = {
-    "12,0,0,0,400,0,0,0,128,3,2,1,50,Noto Sans CJK JP",
-    "14,0,0,0,400,0,0,0,128,3,2,1,49,Noto Sans Mono CJK JP",
-    "16,0,0,0,400,0,0,0,128,3,2,1,49,Noto Sans Mono CJK JP",
-    "18,0,0,0,400,0,0,0,128,3,2,1,49,Noto Sans Mono CJK JP",
-    "20,0,0,0,400,0,0,0,128,3,2,1,49,Noto Sans Mono CJK JP",
-    "24,0,0,0,400,0,0,0,128,3,2,1,49,Noto Sans Mono CJK JP",
-    "28,0,0,0,400,0,0,0,128,3,2,1,49,Noto Sans Mono CJK JP",
-    "32,0,0,0,400,0,0,0,128,3,2,1,49,Noto Sans Mono CJK JP",
-    "14,0,0,0,700,0,0,0,128,3,2,1,50,Noto Sans CJK JP",
+    "12,0,0,0,400,0,0,0,128,3,2,1,50,IPAPGothic", "14,0,0,0,400,0,0,0,128,3,2,1,49,IPAGothic",
+    "16,0,0,0,400,0,0,0,128,3,2,1,49,IPAGothic",  "18,0,0,0,400,0,0,0,128,3,2,1,49,IPAGothic",
+    "20,0,0,0,400,0,0,0,128,3,2,1,49,IPAGothic",  "24,0,0,0,400,0,0,0,128,3,2,1,49,IPAGothic",
+    "28,0,0,0,400,0,0,0,128,3,2,1,49,IPAGothic",  "32,0,0,0,400,0,0,0,128,3,2,1,49,IPAGothic",
+    "14,0,0,0,700,0,0,0,128,3,2,1,50,IPAPGothic",
 };
 
 std::map<int, std::string>& fontTable() {
@@ -33,17 +29,37 @@ std::map<int, std::string>& cursorTable() {
   return *table;
 }
 
-// Picks an installed family for a face: the face itself, else a Japanese
-// family of the same pitch.
-QString matchFamily(const QString& face, bool fixedPitch) {
-  const QStringList families = QFontDatabase::families();
-  if (families.contains(face)) return face;
-  const QStringList candidates = fixedPitch
-                                     ? QStringList{"Noto Sans Mono CJK JP", "IPAGothic", "VL Gothic", "Noto Sans CJK JP"}
-                                     : QStringList{"Noto Sans CJK JP", "IPAPGothic", "VL PGothic", "Noto Sans Mono CJK JP"};
-  for (const QString& f : candidates)
-    if (families.contains(f)) return f;
-  return QFontDatabase::systemFont(fixedPitch ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont).family();
+// The faces made to stand in for the Windows ones, with the same metrics and
+// a line as high as the em, so that a height in the table is the line's.
+const struct {
+  const char* windowsFace;
+  const char* standIn;
+} kStandIns[] = {
+    {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"},
+    {"ＭＳ ゴシック", "IPAGothic"},    {"MS Gothic", "IPAGothic"},
+};
+
+// The families to draw a face with, best first: the face itself when it is
+// installed, else its stand-in, else a Japanese family of the same pitch;
+// then Noto CJK for the characters the first one lacks.
+QStringList matchFamilies(const QString& face, bool fixedPitch) {
+  const QStringList installed = QFontDatabase::families();
+  QStringList wanted{face};
+  for (const auto& s : kStandIns)
+    if (face == QString::fromUtf8(s.windowsFace)) wanted << QString::fromLatin1(s.standIn);
+  wanted << (fixedPitch ? QStringList{"IPAGothic", "Noto Sans Mono CJK JP", "IPAPGothic", "Noto Sans CJK JP"}
+                        : QStringList{"IPAPGothic", "Noto Sans CJK JP", "IPAGothic", "Noto Sans Mono CJK JP"});
+  QStringList families;
+  for (const QString& f : wanted)
+    if (installed.contains(f)) {
+      families << f;
+      break;
+    }
+  const QString fallback = fixedPitch ? QStringLiteral("Noto Sans Mono CJK JP") : QStringLiteral("Noto Sans CJK JP");
+  if (installed.contains(fallback) && !families.contains(fallback)) families << fallback;
+  if (families.isEmpty())
+    families << QFontDatabase::systemFont(fixedPitch ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont).family();
+  return families;
 }
 
 }  // namespace
@@ -84,7 +100,8 @@ QFont WSQfont(int n) {
   const QString face = QString::fromUtf8(p).trimmed();
   const long height = fields[0] ? std::labs(fields[0]) : 12;
   const bool fixedPitch = (fields[12] & 3) == 1;
-  QFont font(matchFamily(face, fixedPitch));
+  QFont font;
+  font.setFamilies(matchFamilies(face, fixedPitch));
   font.setPixelSize(static_cast<int>(height));
   font.setWeight(fields[4] >= 600 ? QFont::Bold : QFont::Normal);
   font.setItalic(fields[5] != 0);

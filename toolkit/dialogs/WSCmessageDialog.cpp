@@ -1,9 +1,24 @@
 #include "WSCmessageDialog.h"
 
+#include "dialogs_qt.h"
+
 WSCmessageDialog::WSCmessageDialog(WSCbase* parent, const char* instanceName)
     : WSCbaseDialog(parent, instanceName) {
   no_ = 0;
   updateButtons();
+}
+
+void WSCmessageDialog::applyGeometry() {
+  WSCbaseDialog::applyGeometry();
+  QDialog* w = dialogWindow();
+  if (!w) return;
+  // A title bar with a close box only; flags change only while hidden, as
+  // a change would hide the window.
+  const Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                Qt::MSWindowsFixedSizeDialogHint;
+  if (w->windowFlags() != flags && !w->isVisible()) w->setWindowFlags(flags);
+  w->setFixedSize(looks_.width, looks_.height);
 }
 
 WSCmessageDialog* WSGIappMessageDialog() {

@@ -1,5 +1,7 @@
 // A message or a question: the message text, an optional image and the
 // buttons. Shows OK and Cancel unless told otherwise ("no" 1 adds No).
+// Its window keeps the size set by "width" and "height": the user can
+// neither resize nor maximise it.
 #pragma once
 #include "WSCbaseDialog.h"
 
@@ -7,6 +9,9 @@ class WSCmessageDialog : public WSCbaseDialog {
  public:
   WSCmessageDialog(WSCbase* parent, const char* instanceName);
   const char* getClassName() const override { return "WSCmessageDialog"; }
+
+ protected:
+  void applyGeometry() override;
 };
 
 // The application's shared message dialog, made on the first call (no parent

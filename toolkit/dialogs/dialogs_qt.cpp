@@ -113,6 +113,16 @@ void WSQdialog::setVisible(bool visible) {
   if (onHidden) onHidden();
 }
 
+void WSQdialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || minimumSize() != maximumSize()) return;
+  const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (windowState() & grown) {
+    setWindowState(windowState() & ~grown);
+    resize(minimumSize());
+  }
+}
+
 void WSQdialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   relayout();

@@ -36,6 +36,8 @@ class WSQdialog : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A dialog of fixed size (minimum equal to maximum) is never maximised.
+  void changeEvent(QEvent* event) override;
 
  private:
   QLabel* image_;

@@ -48,7 +48,7 @@ void WSCbase::defineProperty(const char* name, PropertyType type, Setter set, Ge
 
 bool WSCbase::setTyped(const char* name, PropertyType type, const WSCvariant& value) {
   if (!name) return false;
-  auto it = properties_.find(name);
+  auto it = properties_.find(std::string_view(name));
   if (it == properties_.end() || it->second.type != type) return false;
   it->second.set(value);
   return true;
@@ -69,7 +69,7 @@ void WSCbase::setPropertyV(const char* name, unsigned long value) {
 
 long WSCbase::setProperty(const char* name, const WSCvariant& value) {
   if (!name) return 0;
-  auto it = properties_.find(name);
+  auto it = properties_.find(std::string_view(name));
   if (it == properties_.end()) return 0;
   if (it->second.type == PT_TEXT) {
     it->second.set(value.isString() ? value : WSCvariant(value.sharedText()));
@@ -89,7 +89,7 @@ long WSCbase::setProperty(const char* name, const WSCvariant& value) {
 
 WSCvariant WSCbase::getProperty(const char* name) {
   if (!name) return WSCvariant();
-  auto it = properties_.find(name);
+  auto it = properties_.find(std::string_view(name));
   return it == properties_.end() ? WSCvariant() : it->second.get();
 }
 

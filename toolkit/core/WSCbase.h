@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <map>
+#include <string_view>
 #include <vector>
 
 #include "WSCvariant.h"
@@ -232,7 +233,7 @@ class WSCbase {
   WSCbase* parent_;
   std::string name_;
   std::vector<WSCbase*> children_;
-  std::unordered_map<std::string, Property> properties_;
+  std::map<std::string, Property, std::less<>> properties_;  // found by name without a copy of it
   std::vector<Procedure> procedures_;
   unsigned char vis_ = 0;
   unsigned char det_ = 1;

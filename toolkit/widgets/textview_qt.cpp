@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QFontMetricsF>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -606,6 +607,10 @@ QRect WSQtextView::caretRectAt(size_t offset) const {
 }
 
 void WSQtextView::restartBlink() {
+  // An input method's window follows the caret.
+  if (hasFocus() && !read_only_)
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImSurroundingText | Qt::ImCursorPosition |
+                                           Qt::ImAnchorPosition | Qt::ImCurrentSelection);
   const int flash = QGuiApplication::styleHints()->cursorFlashTime();
   caret_shown_ = hasFocus() && !read_only_;
   if (caret_shown_ && flash >= 2)

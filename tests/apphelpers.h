@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include "textview_qt.h"
@@ -24,15 +23,12 @@
 #include "_procedures.h"
 #include "looks_qt.h"
 #include "sjiscodec.h"
+#include "support.h"
 
 namespace apptest {
 
-// Shift_JIS bytes of a UTF-8 text, as the program holds its texts.
-inline std::string sjis(const char* utf8) {
-  std::string out;
-  sjis::encode(QString::fromUtf8(utf8), out);
-  return out;
-}
+using namespace support;
+
 
 // Starts the program as its main routine does: device, queued init handlers
 // (fonts, cursors, the main window and every dialog).
@@ -40,8 +36,7 @@ inline void startProgram() {
   static bool started = false;
   if (started) return;
   started = true;
-  WSGFdeviceInitialize();
-  WSGIappDev()->initialize();
+  startToolkit();
   WSDappDev::execInitHandler();
   QCoreApplication::processEvents();
 }
@@ -54,16 +49,7 @@ inline QLineEdit* fieldEdit(WSCbase* field) {
   return w ? w->findChild<QLineEdit*>() : nullptr;
 }
 
-inline std::string textOf(WSCbase* object) {
-  WSCvariant v = object->getProperty(_WSNlabelString());
-  return std::string(v.getString(), v.getLength());
-}
 inline std::string editorBytes() { return textOf(newtext_000); }
-inline long longOf(WSCbase* object, const char* property) { return object->getProperty(property).getLong(); }
-inline std::string stringOf(WSCbase* object, const char* property) {
-  WSCvariant v = object->getProperty(property);
-  return std::string(v.getString(), v.getLength());
-}
 inline std::string titleBytes() { return stringOf(newwin000, _WSNtitleString()); }
 
 // Types ASCII text into the editor at its cursor, or into an input field.
@@ -116,12 +102,6 @@ inline QDialog* shownDialog() {
   return nullptr;
 }
 
-inline QPushButton* buttonLabelled(QDialog* d, const QString& label) {
-  for (QPushButton* b : d->findChildren<QPushButton*>())
-    if (!b->isHidden() && b->text() == label) return b;
-  return nullptr;
-}
-
 inline void answerShownDialog(QDialog* d, Answer a) {
   Answered seen{d, d->windowTitle(), {}};
   for (QLabel* l : d->findChildren<QLabel*>())
@@ -132,7 +112,7 @@ inline void answerShownDialog(QDialog* d, Answer a) {
       d->close();
       break;
     case Answer::Button:
-      if (QPushButton* b = buttonLabelled(d, a.text)) {
+      if (QPushButton* b = buttonLabelled(d, a.text.toUtf8().constData())) {
         QTest::mouseClick(b, Qt::LeftButton);
       } else {
         ADD_FAILURE() << "no button \"" << a.text.toStdString() << "\" in \"" << seen.title.toStdString() << "\"";
@@ -209,17 +189,6 @@ inline bool wasAnswered(size_t i, WSCbase* dialog) {
 
 // ---- files ---------------------------------------------------------------
 
-inline std::string readBytes(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-  const QByteArray b = f.readAll();
-  return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-inline bool writeBytes(const QString& path, const std::string& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-         f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-}
 
 // A running program; every test ends with no answer left unused.
 class AppTest : public ::testing::Test {

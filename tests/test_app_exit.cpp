@@ -85,7 +85,7 @@ TEST_F(AppExit, DeclinedCloseBringsTheWindowBackAsItWas) {
     EXPECT_EQ(editorView()->shownText(), QStringLiteral("keep"));
     EXPECT_EQ(textOf(newvifi_000), "k");
     EXPECT_EQ(fieldEdit(newvifi_001)->text(), QStringLiteral("p"));
-    EXPECT_EQ(longOf(newvbtn_000, _WSNdet()), 1);
+    EXPECT_EQ(numberOf(newvbtn_000, _WSNdet()), 1);
     EXPECT_EQ(titleBytes(), "Velquist");
     EXPECT_EQ(text_update, 3);
   }

@@ -31,8 +31,8 @@ class AppFiles : public AppTest {
     ASSERT_TRUE(dir_.isValid());
   }
   QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
-  std::string sjPath(const char* name) const { return sjis(path(name).toUtf8().constData()); }
-  std::string titleFor(const char* name) const { return sjis((std::string(u8"Velquist - ") + name).c_str()); }
+  std::string sjPath(const char* name) const { return sj(path(name).toUtf8().constData()); }
+  std::string titleFor(const char* name) const { return sj((std::string(u8"Velquist - ") + name).c_str()); }
 
   void openFile(const char* name) {
     answerFileDialog(path(name));
@@ -89,10 +89,10 @@ TEST_P(AppOpen, EditorHoldsLfTextAndResaveGivesTheSameBytes) {
   QCoreApplication::processEvents();  // the view catches up before the next event
   EXPECT_EQ(editorView()->shownText(), sjis::decode(held.data(), held.size()));
   // Inputs usable after any Open; the button needs text and both strings.
-  EXPECT_EQ(longOf(newvlab_000, _WSNemboss()), 0);
-  EXPECT_EQ(longOf(newvifi_000, _WSNdet()), 1);
-  EXPECT_EQ(longOf(newvifi_001, _WSNdet()), 1);
-  EXPECT_EQ(longOf(newvbtn_000, _WSNdet()), 0);
+  EXPECT_EQ(numberOf(newvlab_000, _WSNemboss()), 0);
+  EXPECT_EQ(numberOf(newvifi_000, _WSNdet()), 1);
+  EXPECT_EQ(numberOf(newvifi_001, _WSNdet()), 1);
+  EXPECT_EQ(numberOf(newvbtn_000, _WSNdet()), 0);
   saveAs("out.txt");
   EXPECT_TRUE(readBytes(path("out.txt")) == c.bytes) << "re-saved bytes differ";
 }
@@ -108,11 +108,11 @@ std::string longLineAcross255() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AppOpen,
-    ::testing::Values(FileCase{"JapaneseCrLf", sjis(u8"日本語のテキスト\r\n二行目\r\n")},
+    ::testing::Values(FileCase{"JapaneseCrLf", sj(u8"日本語のテキスト\r\n二行目\r\n")},
                       FileCase{"InvalidBytes", std::string("a\x81\r\n\x80\xFD\xFF\xA0z\r\n") + "\xFA\x4A\r\n"},
                       FileCase{"LoneCr", "a\rb\r\n\r\r\n"},
                       FileCase{"DoubleByteAcross255", longLineAcross255()},
-                      FileCase{"NoFinalLf", sjis(u8"最後の行\r\nend")},
+                      FileCase{"NoFinalLf", sj(u8"最後の行\r\nend")},
                       FileCase{"Empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -141,10 +141,10 @@ TEST_F(AppFiles, EveryPieceOpenReadsEndsOnACharacterBoundary) {
 }
 
 TEST_F(AppFiles, LfOnlyFileIsSavedWithCrLf) {
-  ASSERT_TRUE(writeBytes(path("unix.txt"), sjis(u8"一行目\n二行目\n")));
+  ASSERT_TRUE(writeBytes(path("unix.txt"), sj(u8"一行目\n二行目\n")));
   openFile("unix.txt");
   saveAs("windows.txt");
-  EXPECT_EQ(readBytes(path("windows.txt")), sjis(u8"一行目\r\n二行目\r\n"));
+  EXPECT_EQ(readBytes(path("windows.txt")), sj(u8"一行目\r\n二行目\r\n"));
 }
 
 // A document opened from a.txt, unchanged.
@@ -427,10 +427,10 @@ TEST_P(AppPrompt, AnswersDecideWhatHappens) {
     EXPECT_EQ(editorBytes(), "");
     EXPECT_EQ(text_update, 2);
     EXPECT_EQ(titleBytes(), "Velquist");
-    EXPECT_EQ(longOf(newvlab_000, _WSNemboss()), 1);
-    EXPECT_EQ(longOf(newvifi_000, _WSNdet()), 0);
+    EXPECT_EQ(numberOf(newvlab_000, _WSNemboss()), 1);
+    EXPECT_EQ(numberOf(newvifi_000, _WSNdet()), 0);
     EXPECT_EQ(stringOf(newvifi_001, _WSNbackColor()), "#c8c8c8");
-    EXPECT_EQ(longOf(newvbtn_000, _WSNdet()), 0);
+    EXPECT_EQ(numberOf(newvbtn_000, _WSNdet()), 0);
   }
 }
 

@@ -11,7 +11,7 @@
 namespace apptest {
 namespace {
 
-std::string countMessage(int n) { return sjis((u8"置換件数は、" + std::to_string(n) + u8"件です！").c_str()); }
+std::string countMessage(int n) { return sj((u8"置換件数は、" + std::to_string(n) + u8"件です！").c_str()); }
 
 // An independent reference: left to right, no overlap, inserted text never rescanned.
 std::string replaceReference(const std::string& text, const std::string& search, const std::string& replacement,
@@ -48,7 +48,7 @@ class AppReplace : public AppTest, public ::testing::WithParamInterface<ReplaceC
 TEST_P(AppReplace, ReplacesEveryOccurrenceAndReportsTheCount) {
   const ReplaceCase& c = GetParam();
   fill(c.text, c.search, c.replacement);
-  ASSERT_EQ(longOf(newvbtn_000, _WSNdet()), 1);
+  ASSERT_EQ(numberOf(newvbtn_000, _WSNdet()), 1);
   answerNext(u8"閉じる");
   pressReplace();
   EXPECT_EQ(editorBytes(), c.expected);
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"TwoLines", "ab\nxab", "ab", "c", "c\nxc", 2},
                       ReplaceCase{"TrailByteOfDoubleByte", kA, "A", "B", "\x83\x42", 1},
                       ReplaceCase{"AcrossCharacters", kA + "B", "AB", "X", "\x83\x58", 1},
-                      ReplaceCase{"Japanese", sjis(u8"日本の日本語"), sjis(u8"日本"), sjis(u8"にほん"),
-                                  sjis(u8"にほんのにほん語"), 2}),
+                      ReplaceCase{"Japanese", sj(u8"日本の日本語"), sj(u8"日本"), sj(u8"にほん"),
+                                  sj(u8"にほんのにほん語"), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppReplace, SeveralMegabytesWithALongReplacement) {
@@ -84,12 +84,12 @@ TEST_F(AppReplace, SeveralMegabytesWithALongReplacement) {
     text += "line ";
     text += std::to_string(i);
     text += (i % 7 == 0) ? " needle " : " hay ";
-    text += sjis(u8"日本語");
+    text += sj(u8"日本語");
     text += '\n';
   }
   // A field holds 64 characters: 64 double-byte ones make 128 bytes.
   std::string replacement;
-  for (int i = 0; i < 64; ++i) replacement += sjis(u8"語");
+  for (int i = 0; i < 64; ++i) replacement += sj(u8"語");
   int count = 0;
   const std::string expected = replaceReference(text, "needle", replacement, &count);
   ASSERT_GT(count, 10000);
@@ -105,7 +105,7 @@ TEST_F(AppReplace, SeveralMegabytesWithALongReplacement) {
 
 TEST_F(AppReplace, EmptySearchStringChangesNothing) {
   fill("abc", "", "x");
-  EXPECT_EQ(longOf(newvbtn_000, _WSNdet()), 0);
+  EXPECT_EQ(numberOf(newvbtn_000, _WSNdet()), 0);
   const int state = text_update;
   answerNext(u8"閉じる");
   change_ep(newvbtn_000);

@@ -92,7 +92,7 @@ TEST_F(AppTest, FontsUseTheStandInFacesAtTheTablesHeights) {
 // height of its field, centred on it.
 TEST_F(AppTest, CaptionsLineUpWithTheirFields) {
   typeIntoEditor("x");  // the captions are drawn plainly from now on
-  ASSERT_EQ(longOf(newvlab_000, _WSNemboss()), 0);
+  ASSERT_EQ(numberOf(newvlab_000, _WSNemboss()), 0);
   QWidget* win = WSQwidget(newwin000);
   QWidget* captions = WSQwidget(newvlab_000);
   const QImage image = captions->grab().toImage();
@@ -146,7 +146,7 @@ TEST_F(AppTest, StartStateOfWindowAndInputArea) {
   };
   for (const auto& r : rows) {
     if (r.text.empty() && r.property != _WSNlabelString())
-      EXPECT_EQ(longOf(r.object, r.property), r.number) << r.what;
+      EXPECT_EQ(numberOf(r.object, r.property), r.number) << r.what;
     else
       EXPECT_EQ(stringOf(r.object, r.property), r.text) << r.what;
   }
@@ -211,11 +211,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AppLayout,
 
 class AppState : public AppTest {
  protected:
-  bool buttonEnabled() { return longOf(newvbtn_000, _WSNdet()) == 1 && WSQwidget(newvbtn_000)->isEnabled(); }
+  bool buttonEnabled() { return numberOf(newvbtn_000, _WSNdet()) == 1 && WSQwidget(newvbtn_000)->isEnabled(); }
   bool inputsActive() {
-    bool active = longOf(newvlab_000, _WSNemboss()) == 0;
+    bool active = numberOf(newvlab_000, _WSNemboss()) == 0;
     for (WSCbase* f : {newvifi_000, newvifi_001})
-      active = active && longOf(f, _WSNdet()) == 1 && stringOf(f, _WSNbackColor()) == "DEF11" &&
+      active = active && numberOf(f, _WSNdet()) == 1 && stringOf(f, _WSNbackColor()) == "DEF11" &&
                fieldEdit(f)->isEnabled();
     return active;
   }
@@ -294,7 +294,7 @@ TEST_P(AppStateReplace, ReplaceInAnUnchangedDocument) {
   answerNext(u8"閉じる");
   pressReplace();
   EXPECT_EQ(editorBytes(), c.after);
-  EXPECT_EQ(textOf(newmess_004), sjis((u8"置換件数は、" + std::to_string(c.count) + u8"件です！").c_str()));
+  EXPECT_EQ(textOf(newmess_004), sj((u8"置換件数は、" + std::to_string(c.count) + u8"件です！").c_str()));
   EXPECT_EQ(text_update, c.state);
   EXPECT_EQ(editorValueChanges, c.valueChanges);
   EXPECT_TRUE(buttonEnabled());

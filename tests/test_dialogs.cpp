@@ -31,38 +31,18 @@
 #include "looks_qt.h"
 #include "qt_printers.h"
 #include "sjiscodec.h"
+#include "support.h"
 
 namespace {
 
-// Shift_JIS bytes of a UTF-8 literal, as the program passes its texts.
-std::string sj(const QString& text) {
-  std::string out;
-  sjis::encode(text, out);
-  return out;
-}
-std::string sj(const char* utf8) { return sj(QString::fromUtf8(utf8)); }
+using namespace support;
 
 QDialog* windowOf(WSCbase* dialog) { return qobject_cast<QDialog*>(WSQwidget(dialog)); }
-
-// The shown buttons, left to right.
-std::vector<QPushButton*> shownButtons(QDialog* w) {
-  std::vector<QPushButton*> shown;
-  for (QPushButton* b : w->findChildren<QPushButton*>())
-    if (!b->isHidden()) shown.push_back(b);
-  std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
-  return shown;
-}
 
 std::vector<std::string> buttonTexts(QDialog* w) {
   std::vector<std::string> texts;
   for (QPushButton* b : shownButtons(w)) texts.push_back(b->text().toStdString());
   return texts;
-}
-
-QPushButton* buttonLabelled(QDialog* w, const char* utf8) {
-  for (QPushButton* b : shownButtons(w))
-    if (b->text() == QString::fromUtf8(utf8)) return b;
-  return nullptr;
 }
 
 void click(QDialog* w, const char* utf8) {

@@ -28,28 +28,13 @@
 #include <unistd.h>
 
 #include "faults.h"
+#include "support.h"
 
 namespace {
 
+using namespace support;
+
 constexpr uid_t kNobody = 65534;
-
-std::string rawRead(const std::string& path) {
-  std::string out;
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  ::close(fd);
-  return out;
-}
-
-bool rawWrite(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  return ::close(fd) == 0 && ok;
-}
 
 // Numbered lines, about n bytes, LF-ended as the editor holds them.
 std::string lines(size_t n, char tag) {
@@ -182,7 +167,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
     ASSERT_EQ(::mkdir(folder.c_str(), 01777), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
     const std::string doc = folder + "/doc.txt";
-    ASSERT_TRUE(rawWrite(doc, old));
+    ASSERT_TRUE(writeBytes(doc, old));
     if (c.setup) {
       ASSERT_TRUE(c.setup(folder)) << faults_.why();
     }
@@ -192,7 +177,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
     // Does not fit: more than the disk holds, and it fails after the first
     // 300 KiB have gone over the old bytes.
     EXPECT_EQ(kSavedNames[saveInChild(doc, lines(2 * 1024 * 1024, 'n'), c.how)], kSavedNames[kFailed]);
-    EXPECT_TRUE(rawRead(doc) == old) << "old bytes changed";
+    EXPECT_TRUE(readBytes(doc) == old) << "old bytes changed";
     const Facts after = factsOf(doc);
     EXPECT_EQ(after.inode, before.inode);
     EXPECT_EQ(after.links, before.links);
@@ -203,14 +188,14 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
     for (size_t size : {400 * 1024, 1000}) {
       const std::string text = lines(size, 's');
       EXPECT_EQ(kSavedNames[saveInChild(doc, text, c.how)], kSavedNames[kWritten]);
-      EXPECT_TRUE(rawRead(doc) == crlf(text)) << size;
+      EXPECT_TRUE(readBytes(doc) == crlf(text)) << size;
       const Facts now = factsOf(doc);
       EXPECT_EQ(now.inode == before.inode, c.inPlace) << size;
       EXPECT_EQ(now.links, before.links);
       EXPECT_EQ(now.owner, before.owner);
       EXPECT_EQ(now.mode, before.mode);
       if (before.links > 1) {
-        EXPECT_TRUE(rawRead(folder + "/other") == crlf(text));
+        EXPECT_TRUE(readBytes(folder + "/other") == crlf(text));
       }
       EXPECT_EQ(entries(folder), names);
     }
@@ -223,7 +208,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
 // A replaced file keeps what it carried; nothing the folder would give a new
 // file is added.
 TEST_F(SaveSafety, ReplacedFileKeepsOwnerModeXattrsAndAcl) {
-  ASSERT_TRUE(rawWrite(path("probe"), "x"));
+  ASSERT_TRUE(writeBytes(path("probe"), "x"));
   if (::setxattr(path("probe").c_str(), "user.probe", "1", 1, 0) != 0)
     GTEST_SKIP() << "the file system of " << dir_ << " has no extended attributes: " << std::strerror(errno);
   if (std::system("command -v setfacl >/dev/null") != 0) GTEST_SKIP() << "setfacl is missing (Debian package acl)";
@@ -260,7 +245,7 @@ TEST_F(SaveSafety, ReplacedFileKeepsOwnerModeXattrsAndAcl) {
     const std::string folder = path("f");
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string doc = folder + "/doc.txt";
-    ASSERT_TRUE(rawWrite(doc, "old\r\n"));
+    ASSERT_TRUE(writeBytes(doc, "old\r\n"));
     ASSERT_EQ(::chmod(doc.c_str(), 0644), 0);
     if (!c.setup(doc, folder)) {
       ADD_FAILURE() << "setup failed (root needed for owners)";
@@ -268,7 +253,7 @@ TEST_F(SaveSafety, ReplacedFileKeepsOwnerModeXattrsAndAcl) {
     }
     const Facts before = factsOf(doc);
     EXPECT_EQ(kSavedNames[saveInChild(doc, "new\n")], kSavedNames[kWritten]);
-    EXPECT_EQ(rawRead(doc), "new\r\n");
+    EXPECT_EQ(readBytes(doc), "new\r\n");
     const Facts after = factsOf(doc);
     EXPECT_NE(after.inode, before.inode) << "not replaced: the attributes were not carried over";
     EXPECT_EQ(after.owner, before.owner);
@@ -287,13 +272,13 @@ TEST_F(SaveSafety, KilledSaveLeavesNoTrace) {
   const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
   if (probe < 0) GTEST_SKIP() << "the file system of " << dir_ << " has no unnamed files (O_TMPFILE)";
   ::close(probe);
-  ASSERT_TRUE(rawWrite(path("doc.txt"), "old\r\n"));
+  ASSERT_TRUE(writeBytes(path("doc.txt"), "old\r\n"));
   Child limited;
   limited.fileLimit = 64 * 1024;
   for (const char* name : {"doc.txt", "new.txt"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(kSavedNames[saveInChild(path(name), lines(1024 * 1024, 'k'), limited)], kSavedNames[kKilled]);
-    EXPECT_EQ(rawRead(path("doc.txt")), "old\r\n");
+    EXPECT_EQ(readBytes(path("doc.txt")), "old\r\n");
     EXPECT_EQ(entries(dir_), std::set<std::string>{"doc.txt"});
   }
 }

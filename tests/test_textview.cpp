@@ -24,27 +24,19 @@
 #include "WSDappDev.h"
 #include "looks_qt.h"
 #include "sjiscodec.h"
+#include "support.h"
 #include "textview_qt.h"
 
 namespace {
 
-std::string sj(const char* utf8) {
-  std::string out;
-  sjis::encode(QString::fromUtf8(utf8), out);
-  return out;
-}
-
-QString decoded(const std::string& bytes) { return sjis::decode(bytes.data(), bytes.size()); }
+using namespace support;
 
 int valueChanges = 0;
 void countChange(WSCbase*) { ++valueChanges; }
 
 class TextView : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    WSGFdeviceInitialize();
-    WSGIappDev()->initialize();
-  }
+  static void SetUpTestSuite() { startToolkit(); }
 
   void SetUp() override {
     valueChanges = 0;
@@ -71,10 +63,7 @@ class TextView : public ::testing::Test {
     field_->setProperty(_WSNlabelString(), WSCvariant(bytes));
     valueChanges = 0;
   }
-  std::string bytes() const {
-    const WSCvariant v = field_->getProperty(_WSNlabelString());
-    return std::string(v.getString(), v.getLength());
-  }
+  std::string bytes() const { return textOf(field_); }
   // The field's bytes, as the view shows them, and the caret where expected.
   void expectShown(const std::string& expected, size_t caret, const std::string& context = "") {
     EXPECT_EQ(bytes(), expected) << context;

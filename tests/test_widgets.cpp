@@ -40,21 +40,15 @@
 #include "looks_qt.h"
 #include "qt_printers.h"
 #include "sjiscodec.h"
+#include "support.h"
 
 namespace {
+
+using namespace support;
 
 typedef unsigned char uchar;
 typedef unsigned short ushort;
 
-// Shift_JIS bytes of UTF-8 text.
-std::string sj(const char* utf8) {
-  std::string out;
-  sjis::encode(QString::fromUtf8(utf8), out);
-  return out;
-}
-
-std::string textOf(WSCbase* object) { return object->getProperty(_WSNlabelString()).getString(); }
-long numberOf(WSCbase* object, const char* property) { return object->getProperty(property).getLong(); }
 
 // Procedures record which kind ran and with what object.
 enum Tag { kValue = 1, kActivate, kNamed, kOther, kExit };
@@ -77,14 +71,9 @@ std::vector<int> tags() {
   return t;
 }
 
-void startApplication() {
-  WSGFdeviceInitialize();
-  WSGIappDev()->initialize();
-}
-
 class Widgets : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { startApplication(); }
+  static void SetUpTestSuite() { startToolkit(); }
 
   void SetUp() override {
     calls().clear();
@@ -505,7 +494,7 @@ TEST_F(Widgets, ClosingTheWindowHidesItRunsExitAndShowingBringsItBackIntact) {
 TEST(WidgetsDeath, ClosingAWindowWithoutExitProceduresEndsTheProgram) {
   EXPECT_EXIT(
       {
-        startApplication();
+        startToolkit();
         WSCmainWindow window(nullptr, "newwin000");
         window.setVisible(1);
         WSQwidget(&window)->close();

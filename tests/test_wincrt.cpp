@@ -21,28 +21,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support.h"
+
 namespace {
 
+using namespace support;
+
 using namespace std::string_literals;
-
-// Raw bytes on disk, without any translation.
-std::string rawRead(const std::string& path) {
-  std::string out;
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  ::close(fd);
-  return out;
-}
-
-void rawWrite(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
-}
 
 // Reads the way the program does: fgets into a 256-byte buffer, appended up
 // to the NUL each time.
@@ -132,15 +117,15 @@ TEST_F(WincrtTest, ReadTurnsCrLfIntoLfAndNothingElse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    rawWrite(path("f.txt"), c.disk);
+    ASSERT_TRUE(writeBytes(path("f.txt"), c.disk));
     EXPECT_EQ(readText(path("f.txt")), c.text);
   }
 }
 
 TEST_F(WincrtTest, ReadRefusals) {
-  rawWrite(path("nul.txt"), "a\r\n\0b\r\n"s);
-  rawWrite(path("plain"), "x");
-  rawWrite(path("\xff.txt"), "x");  // exists, but its name is no Shift_JIS
+  ASSERT_TRUE(writeBytes(path("nul.txt"), "a\r\n\0b\r\n"s));
+  ASSERT_TRUE(writeBytes(path("plain"), "x"));
+  ASSERT_TRUE(writeBytes(path("\xff.txt"), "x"));  // exists, but its name is no Shift_JIS
   ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
   // A FIFO with no writer would make a plain open wait forever.
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
@@ -192,18 +177,18 @@ TEST_F(WincrtTest, WriteTurnsLfIntoCrLfAndReadsBack) {
     TearDown();
     SetUp();
     // A new file, and one over a longer old file.
-    rawWrite(path("old.txt"), std::string(700000, 'o'));
+    ASSERT_TRUE(writeBytes(path("old.txt"), std::string(700000, 'o')));
     ASSERT_TRUE(writeText(path("new.txt"), c.text));
     ASSERT_TRUE(writeText(path("old.txt"), c.text));
-    EXPECT_EQ(rawRead(path("new.txt")), c.disk);
-    EXPECT_EQ(rawRead(path("old.txt")), c.disk);
+    EXPECT_EQ(readBytes(path("new.txt")), c.disk);
+    EXPECT_EQ(readBytes(path("old.txt")), c.disk);
     EXPECT_EQ(readText(path("old.txt")), c.text);
     EXPECT_EQ(entries(), (std::set<std::string>{"new.txt", "old.txt"}));  // no temp files left
   }
 }
 
 TEST_F(WincrtTest, WriteOpenRefusals) {
-  rawWrite(path("plain"), "keep");
+  ASSERT_TRUE(writeBytes(path("plain"), "keep"));
   ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
   const struct {
     const char* name;
@@ -224,7 +209,7 @@ TEST_F(WincrtTest, WriteOpenRefusals) {
     EXPECT_EQ(errno, c.err) << std::strerror(errno);
     if (fp) fclose(fp);
     EXPECT_EQ(entries(), (std::set<std::string>{"folder", "plain"}));
-    EXPECT_EQ(rawRead(path("plain")), "keep");
+    EXPECT_EQ(readBytes(path("plain")), "keep");
   }
 }
 
@@ -267,7 +252,7 @@ TEST_F(WincrtTest, FifoIsWrittenInPlace) {
 
 TEST_F(WincrtTest, FailedSaveLeavesOldFileUntouched) {
   const std::string old = "old\r\nbytes\r\n";
-  rawWrite(path("doc.txt"), old);
+  ASSERT_TRUE(writeBytes(path("doc.txt"), old));
   ASSERT_EQ(::chmod(path("doc.txt").c_str(), 0640), 0);
   WPtoNativePath("\x83\x65", nullptr);  // load the converter before forking
   // A file size limit makes the write itself fail (EFBIG), even for root.
@@ -287,7 +272,7 @@ TEST_F(WincrtTest, FailedSaveLeavesOldFileUntouched) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: failure not reported, 2: open failed";
-  EXPECT_EQ(rawRead(path("doc.txt")), old);
+  EXPECT_EQ(readBytes(path("doc.txt")), old);
   struct stat st;
   ASSERT_EQ(::stat(path("doc.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -295,7 +280,7 @@ TEST_F(WincrtTest, FailedSaveLeavesOldFileUntouched) {
 }
 
 TEST_F(WincrtTest, SaveKeepsPermissions) {
-  rawWrite(path("old.txt"), "x");
+  ASSERT_TRUE(writeBytes(path("old.txt"), "x"));
   ASSERT_EQ(::chmod(path("old.txt").c_str(), 0604), 0);
   const mode_t saved = ::umask(027);
   const bool wroteOld = writeText(path("old.txt"), "a\n");
@@ -327,13 +312,15 @@ TEST_F(WincrtTest, SymbolicLinkStaysALink) {
     TearDown();
     SetUp();
     ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
-    if (c.targetExists) rawWrite(path(c.target), "old\r\n");
+    if (c.targetExists) {
+      ASSERT_TRUE(writeBytes(path(c.target), "old\r\n"));
+    }
     const std::string linkTo = c.linkTo.empty() ? path(c.target) : c.linkTo;
     ASSERT_EQ(::symlink(linkTo.c_str(), path("link").c_str()), 0);
     // A chain of two links ends at the same file.
     ASSERT_EQ(::symlink("link", path("link2").c_str()), 0);
     ASSERT_TRUE(writeText(path("link2"), "new\ntext\n"));
-    EXPECT_EQ(rawRead(path(c.target)), "new\r\ntext\r\n");
+    EXPECT_EQ(readBytes(path(c.target)), "new\r\ntext\r\n");
     for (const char* name : {"link", "link2"}) {
       struct stat st;
       ASSERT_EQ(::lstat(path(name).c_str(), &st), 0);
@@ -356,7 +343,7 @@ TEST_F(WincrtTest, ShiftJisPathsReachUtf8Names) {
   const std::string sjisFile = sjisDir + "/\x95\x5c.txt";
   ASSERT_EQ(::mkdir(path("日本語").c_str(), 0755), 0);
   ASSERT_TRUE(writeText(path(sjisFile), "\x95\x5c\n"));
-  EXPECT_EQ(rawRead(path("日本語/表.txt")), "\x95\x5c\r\n");
+  EXPECT_EQ(readBytes(path("日本語/表.txt")), "\x95\x5c\r\n");
   EXPECT_EQ(readText(path(sjisFile)), "\x95\x5c\n");
 }
 
@@ -412,7 +399,7 @@ TEST(WincrtPaths, ConvertBothWays) {
 }
 
 TEST_F(WincrtTest, OtherModesAreBinary) {
-  rawWrite(path("f"), "a\r\n");
+  ASSERT_TRUE(writeBytes(path("f"), "a\r\n"));
   FILE* fp = fopen(path("f").c_str(), "ab");
   ASSERT_NE(fp, nullptr);
   fputs("b\n", fp);

@@ -1,0 +1,84 @@
+// What the tests (and the window benchmark) share: Shift_JIS literals, the
+// bytes of a widget's text, starting the toolkit, finding a labelled button,
+// and the raw bytes of files.
+#pragma once
+
+#include <QApplication>
+#include <QPushButton>
+#include <QString>
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "WSCbase.h"
+#include "WSDappDev.h"
+#include "sjiscodec.h"
+
+namespace support {
+
+// Shift_JIS bytes of a text, as the program holds its texts.
+inline std::string sj(const QString& text) {
+  std::string out;
+  sjis::encode(text, out);
+  return out;
+}
+inline std::string sj(const char* utf8) { return sj(QString::fromUtf8(utf8)); }
+// What Shift_JIS bytes read as.
+inline QString decoded(const std::string& bytes) { return sjis::decode(bytes.data(), bytes.size()); }
+
+// An object's "labelString", every byte of it.
+inline std::string textOf(WSCbase* object) {
+  const WSCvariant v = object->getProperty(_WSNlabelString());
+  return std::string(v.getString(), v.getLength());
+}
+inline long numberOf(WSCbase* object, const char* property) { return object->getProperty(property).getLong(); }
+inline std::string stringOf(WSCbase* object, const char* property) {
+  const WSCvariant v = object->getProperty(property);
+  return std::string(v.getString(), v.getLength());
+}
+
+// The application device and the QApplication, as the program's main routine starts them.
+inline void startToolkit() {
+  WSGFdeviceInitialize();
+  WSGIappDev()->initialize();
+}
+
+// The shown push buttons of a window, left to right, and the one with a label.
+inline std::vector<QPushButton*> shownButtons(QWidget* w) {
+  std::vector<QPushButton*> shown;
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    if (!b->isHidden()) shown.push_back(b);
+  std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+  return shown;
+}
+inline QPushButton* buttonLabelled(QWidget* w, const char* utf8) {
+  for (QPushButton* b : shownButtons(w))
+    if (b->text() == QString::fromUtf8(utf8)) return b;
+  return nullptr;
+}
+
+// A file's bytes as they are on disk, or "<missing>".
+inline std::string readBytes(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return out;
+}
+inline std::string readBytes(const QString& path) { return readBytes(path.toStdString()); }
+
+// Writes bytes to a file, created or cut to nothing first.
+inline bool writeBytes(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return ::close(fd) == 0 && ok;
+}
+inline bool writeBytes(const QString& path, const std::string& bytes) { return writeBytes(path.toStdString(), bytes); }
+
+}  // namespace support

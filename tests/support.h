@@ -8,6 +8,8 @@
 #include <QString>
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -80,5 +82,26 @@ inline bool writeBytes(const std::string& path, const std::string& bytes) {
   return ::close(fd) == 0 && ok;
 }
 inline bool writeBytes(const QString& path, const std::string& bytes) { return writeBytes(path.toStdString(), bytes); }
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const char* prefix) {
+    std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
+    if (::mkdtemp(tmpl.data())) dir_ = tmpl;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  bool made() const { return !dir_.empty(); }
+  const std::string& dir() const { return dir_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+ private:
+  std::string dir_;
+};
 
 }  // namespace support

@@ -123,19 +123,14 @@ Saved saveInChild(const std::string& path, const std::string& text, const Child&
 class SaveSafety : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vq_save_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // reachable by a child that gave up root
   }
-  void TearDown() override {
-    faults_.undo();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void TearDown() override { faults_.undo(); }
+  std::string path(const std::string& name) const { return folder_.path(name); }
 
-  std::string dir_;
+  TempFolder folder_{"vq_save_"};
+  const std::string& dir_ = folder_.dir();
   Faults faults_;
 };
 

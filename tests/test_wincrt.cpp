@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,15 +76,12 @@ std::string longLine(size_t n) {
 class WincrtTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vq_wincrt_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    folder_ = std::make_unique<TempFolder>("vq_wincrt_");
+    ASSERT_TRUE(folder_->made());
+    dir_ = folder_->dir();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void TearDown() override { folder_.reset(); }
+  std::string path(const std::string& name) const { return folder_->path(name); }
   std::set<std::string> entries(const std::string& sub = std::string()) const {
     std::set<std::string> names;
     if (DIR* d = ::opendir((sub.empty() ? dir_ : path(sub)).c_str())) {
@@ -93,6 +91,7 @@ class WincrtTest : public ::testing::Test {
     }
     return names;
   }
+  std::unique_ptr<TempFolder> folder_;
   std::string dir_;
 };
 

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QString>
 #include <algorithm>
+#include <dirent.h>
+#include <set>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdlib.h>
@@ -82,6 +85,27 @@ inline bool writeBytes(const std::string& path, const std::string& bytes) {
   return ::close(fd) == 0 && ok;
 }
 inline bool writeBytes(const QString& path, const std::string& bytes) { return writeBytes(path.toStdString(), bytes); }
+
+// Text with each LF written as CR LF, as a text-mode write puts it on disk.
+inline std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The names in a folder, without "." and "..".
+inline std::set<std::string> namesIn(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
 
 // A fresh folder under /tmp, removed with everything in it at the end.
 class TempFolder {

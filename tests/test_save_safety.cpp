@@ -43,25 +43,6 @@ std::string lines(size_t n, char tag) {
   return s;
 }
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d))
-      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-    ::closedir(d);
-  }
-  return names;
-}
-
 // What a save must keep of a file, or must not change.
 struct Facts {
   ino_t inode = 0;
@@ -167,7 +148,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
       ASSERT_TRUE(c.setup(folder)) << faults_.why();
     }
     const Facts before = factsOf(doc);
-    const std::set<std::string> names = entries(folder);
+    const std::set<std::string> names = namesIn(folder);
 
     // Does not fit: more than the disk holds, and it fails after the first
     // 300 KiB have gone over the old bytes.
@@ -177,7 +158,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
     EXPECT_EQ(after.inode, before.inode);
     EXPECT_EQ(after.links, before.links);
     EXPECT_EQ(after.owner, before.owner);
-    EXPECT_EQ(entries(folder), names) << "litter left";
+    EXPECT_EQ(namesIn(folder), names) << "litter left";
 
     // Fits: longer than the old text, then shorter.
     for (size_t size : {400 * 1024, 1000}) {
@@ -192,7 +173,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
       if (before.links > 1) {
         EXPECT_TRUE(readBytes(folder + "/other") == crlf(text));
       }
-      EXPECT_EQ(entries(folder), names);
+      EXPECT_EQ(namesIn(folder), names);
     }
     faults_.undoImmutable();
     std::error_code ec;
@@ -255,7 +236,7 @@ TEST_F(SaveSafety, ReplacedFileKeepsOwnerModeXattrsAndAcl) {
     EXPECT_EQ(after.group, before.group);
     EXPECT_EQ(after.mode, before.mode) << std::oct << after.mode << " " << before.mode;
     EXPECT_EQ(after.xattrs, before.xattrs);
-    EXPECT_EQ(entries(folder), std::set<std::string>{"doc.txt"});
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"doc.txt"});
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }
@@ -274,7 +255,7 @@ TEST_F(SaveSafety, KilledSaveLeavesNoTrace) {
     SCOPED_TRACE(name);
     EXPECT_EQ(kSavedNames[saveInChild(path(name), lines(1024 * 1024, 'k'), limited)], kSavedNames[kKilled]);
     EXPECT_EQ(readBytes(path("doc.txt")), "old\r\n");
-    EXPECT_EQ(entries(dir_), std::set<std::string>{"doc.txt"});
+    EXPECT_EQ(namesIn(dir_), std::set<std::string>{"doc.txt"});
   }
 }
 

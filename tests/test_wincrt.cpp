@@ -54,15 +54,6 @@ bool writeText(const std::string& path, const std::string& text) {
   return put != EOF && closed == 0;
 }
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // A long line of varied bytes (printable ASCII and Shift_JIS pairs), no CR/LF/NUL.
 std::string longLine(size_t n) {
   std::string s;
@@ -82,15 +73,7 @@ class WincrtTest : public ::testing::Test {
   }
   void TearDown() override { folder_.reset(); }
   std::string path(const std::string& name) const { return folder_->path(name); }
-  std::set<std::string> entries(const std::string& sub = std::string()) const {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir((sub.empty() ? dir_ : path(sub)).c_str())) {
-      while (const dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-      ::closedir(d);
-    }
-    return names;
-  }
+  std::set<std::string> entries(const std::string& sub = std::string()) const { return namesIn(sub.empty() ? dir_ : path(sub)); }
   std::unique_ptr<TempFolder> folder_;
   std::string dir_;
 };

@@ -183,6 +183,9 @@ void settle() {
   const auto t0 = Clock::now();
   do {
     counter->events = 0;
+    // Posted events first: inside another event's delivery (a dialog
+    // answered from a timer) processEvents() alone may leave them queued.
+    QCoreApplication::sendPostedEvents();
     QApplication::processEvents(QEventLoop::AllEvents);
     if (counter->events == 0) return;
   } while (secondsBetween(t0, Clock::now()) < 300);
@@ -238,15 +241,17 @@ void clickButton(QWidget* dialog, const char* label) {
   fail(std::string("no button ") + label);
 }
 
-// The sample the editor holds as opened, or null once it was changed.
+// The sample the editor holds as opened, or null once it was changed; the
+// sample it holds, changed or not.
 const Sample* opened = nullptr;
+const Sample* held = nullptr;
 
 // An empty editor; the bench drops its own edits without the question.
 void clearEditor() {
   if (text_update == 1 || text_update == 3) text_update = 0;
   new1(nullptr);
   settle();
-  opened = nullptr;
+  opened = held = nullptr;
 }
 
 // Open through the menu procedure and the file dialog into an empty editor;
@@ -259,12 +264,16 @@ double openSample(const Sample& s) {
   showNow();
   const double seconds = secondsBetween(entered, Clock::now());
   if (text_update != 0 || editorText().getLength() != s.textBytes) fail("open of " + s.path + " failed");
-  opened = &s;
+  opened = held = &s;
   return seconds;
 }
 
+// The sample as opened, or with the bench's own edits.
 void ensureOpen(const Sample& s) {
   if (opened != &s) openSample(s);
+}
+void ensureHeld(const Sample& s) {
+  if (held != &s) openSample(s);
 }
 
 // The editor focused in an active window; returns the widget keys go to.
@@ -278,11 +287,23 @@ QWidget* focusEditor() {
   fail("the editor did not take the focus");
 }
 
-// The caret put by a mouse click into the middle of the document: with
-// `across`, the first line scrolled half way sideways and clicked at the
-// viewport's centre; else the view scrolled half way down and clicked there.
-void clickIntoMiddle(bool across) {
+enum class Caret { MiddleOfLine, MiddleOfText, EndOfFirstLine };
+
+// Puts the caret as `where` says. A middle is reached by a mouse click: for
+// the middle of the (first) line, the view scrolled half way sideways and
+// clicked at the viewport's centre on the first line; for the middle of the
+// text, scrolled half way down and clicked at the centre. The end of the
+// first line is Ctrl+Home, End.
+void placeCaret(Caret where) {
+  QWidget* keys = focusEditor();
+  if (where == Caret::EndOfFirstLine) {
+    QTest::keyClick(keys, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_End);
+    settle();
+    return;
+  }
   QAbstractScrollArea* e = editor();
+  const bool across = where == Caret::MiddleOfLine;
   QScrollBar* bar = across ? e->horizontalScrollBar() : e->verticalScrollBar();
   bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) / 2);
   settle();
@@ -290,6 +311,11 @@ void clickIntoMiddle(bool across) {
   const QPoint at(port->width() / 2, across ? 4 + e->fontMetrics().height() / 2 : port->height() / 2);
   QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, at);
   settle();
+}
+
+std::string scrollRange(bool across) {
+  QScrollBar* bar = across ? editor()->horizontalScrollBar() : editor()->verticalScrollBar();
+  return std::to_string(bar->minimum()) + ".." + std::to_string(bar->maximum());
 }
 
 // ---- benchmarks --------------------------------------------------------------
@@ -320,13 +346,13 @@ void open_100MB(benchmark::State& state) {
 void open_line_1MB(benchmark::State& state) { timeOpen(state, line1); }
 void open_line_10MB(benchmark::State& state) { timeOpen(state, line10); }
 
-// Keys typed at a caret put by a click into the middle; each until shown.
-void timeKeys(benchmark::State& state, const Sample& s, bool inLine) {
-  ensureOpen(s);
-  focusEditor();
-  clickIntoMiddle(inLine);
+// Keys typed at the caret placed as `where` says; each until shown.
+void timeKeys(benchmark::State& state, const Sample& s, Caret where) {
+  ensureHeld(s);
+  placeCaret(where);
   QWidget* target = focusEditor();
   const WSCvariant before = editorText();
+  const std::string range = scrollRange(where == Caret::MiddleOfLine);
   opened = nullptr;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -344,14 +370,20 @@ void timeKeys(benchmark::State& state, const Sample& s, bool inLine) {
   const char* b = after.getString();
   size_t at = 0;
   while (at < before.getLength() && a[at] == b[at]) ++at;
-  const double where = static_cast<double>(at) / static_cast<double>(before.getLength());
-  if (where < 0.3 || where > 0.7)
-    state.SkipWithError(("the click put the caret at " + std::to_string(int(where * 100)) + "% of the text").c_str());
+  const void* lineEnd = std::memchr(a, '\n', before.getLength());
+  const size_t end = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - a) : before.getLength();
+  const double share = static_cast<double>(at) / static_cast<double>(before.getLength());
+  if (where == Caret::EndOfFirstLine ? at != end : share < 0.3 || share > 0.7)
+    state.SkipWithError(("the keys landed at " + std::to_string(int(share * 100)) + "% of the text (scroll bar " +
+                         range + ")")
+                            .c_str());
 }
 
-void type_key_line_1MB_middle(benchmark::State& state) { timeKeys(state, line1, true); }
-void type_key_line_10MB_middle(benchmark::State& state) { timeKeys(state, line10, true); }
-void type_key_100MB_middle(benchmark::State& state) { timeKeys(state, doc100, false); }
+void type_key_line_1MB_middle(benchmark::State& state) { timeKeys(state, line1, Caret::MiddleOfLine); }
+void type_key_line_1MB_end(benchmark::State& state) { timeKeys(state, line1, Caret::EndOfFirstLine); }
+void type_key_line_10MB_middle(benchmark::State& state) { timeKeys(state, line10, Caret::MiddleOfLine); }
+void type_key_line_10MB_end(benchmark::State& state) { timeKeys(state, line10, Caret::EndOfFirstLine); }
+void type_key_100MB_middle(benchmark::State& state) { timeKeys(state, doc100, Caret::MiddleOfText); }
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject {
@@ -363,13 +395,12 @@ class PaintCounter : public QObject {
   }
 };
 
-// CPU time of the process over 3 s of event loop, the editor focused in the
-// middle of the long line and nothing else happening: the caret blinks.
+// CPU time of the process over 3 s of event loop, the editor focused at the
+// end of the long line and nothing else happening: the caret blinks.
 void idleCpu(benchmark::State& state, const Sample& s, const char* rowName) {
   table::noTimeRow(state);
-  ensureOpen(s);
-  focusEditor();
-  clickIntoMiddle(true);
+  ensureHeld(s);
+  placeCaret(Caret::EndOfFirstLine);
   QApplication::setCursorFlashTime(caretFlashTime);
   editor()->clearFocus();
   focusEditor();
@@ -497,9 +528,11 @@ STEP(open_10MB, 3);
 STEP(open_100MB, 2);
 STEP(open_line_1MB, 3);
 STEP(type_key_line_1MB_middle, 10);
+STEP(type_key_line_1MB_end, 10);
 STEP(idle_caret_line_1MB, 1);
 STEP(open_line_10MB, 1);
 STEP(type_key_line_10MB_middle, 3);
+STEP(type_key_line_10MB_end, 3);
 STEP(idle_caret_line_10MB, 1);
 STEP(type_key_100MB_middle, 10);
 STEP(replace_100MB_1M_matches, 1);

@@ -19,7 +19,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -567,8 +566,6 @@ void startUp() {
 // Prints "empty peak" in MB.
 int peakChild(bool replace, const std::string& path) {
   const double empty = statusMB("VmHWM");
-  Sample s;
-  s.path = path;
   clearEditor();
   Clock::time_point entered{};
   answerFileDialog(u8"ファイルを開く", path, &entered);

@@ -8,6 +8,7 @@
 #include "_newwin000.h"
 #include "_procedures.h"
 #include "bytesearch.h"
+#include "hugepages.h"
 
 namespace {
 WSCfunctionRegister op("change_ep", change_ep);
@@ -17,18 +18,25 @@ int replace_all(const char* text, size_t textLen, const char* search, size_t sea
                 size_t replacementLen, std::string& result) {
   result.clear();
   if (searchLen == 0) return 0;
-  const char* p = text;
   const char* end = text + textLen;
-  const char* hit = WPmemmem(p, textLen, search, searchLen);
-  if (!hit) return 0;
-  result.reserve(textLen);
+
+  // First the count, so that the new text is built once at its exact size.
   int count = 0;
-  do {
+  for (const char* p = text; const char* hit = WPmemmem(p, static_cast<size_t>(end - p), search, searchLen);
+       p = hit + searchLen)
+    ++count;
+  if (count == 0) return 0;
+
+  const size_t n = static_cast<size_t>(count);
+  result.reserve(textLen - n * searchLen + n * replacementLen);
+  vq_adviseHugePages(result.data(), result.capacity());
+  const char* p = text;
+  for (int i = 0; i < count; ++i) {
+    const char* hit = WPmemmem(p, static_cast<size_t>(end - p), search, searchLen);
     result.append(p, static_cast<size_t>(hit - p));
     result.append(replacement, replacementLen);
-    ++count;
     p = hit + searchLen;
-  } while ((hit = WPmemmem(p, static_cast<size_t>(end - p), search, searchLen)));
+  }
   result.append(p, static_cast<size_t>(end - p));
   return count;
 }

@@ -1,9 +1,8 @@
 // Throughput of the Shift_JIS codec on ~10 MB documents: decode (bytes -> UTF-16, done on every
 // programmatic set of the editor's text) and encode (UTF-16 -> bytes).
 //
-// Build: link vq_toolkit, Qt6::Core and benchmark::benchmark_main.
-
 #include "sjiscodec.h"
+#include "table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +49,7 @@ const std::string& document(int japaneseShare) {
   return d;
 }
 
-void BM_Decode(benchmark::State& state) {
+void sjis_decode_10MB(benchmark::State& state) {
   const std::string& doc = document(int(state.range(0)));
   for (auto _ : state) {
     QString text = sjis::decode(doc.data(), doc.size());
@@ -59,7 +58,7 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 
-void BM_Encode(benchmark::State& state) {
+void sjis_encode_10MB(benchmark::State& state) {
   const std::string& doc = document(int(state.range(0)));
   const QString text = sjis::decode(doc.data(), doc.size());
   std::string out;
@@ -71,14 +70,14 @@ void BM_Encode(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 
-void BM_CharCount(benchmark::State& state) {
+void sjis_char_count_10MB(benchmark::State& state) {
   const std::string& doc = document(int(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(sjis::charCount(doc.data(), doc.size()));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 
 // Memory copy of the same bytes: the physical limit.
-void BM_Memcpy(benchmark::State& state) {
+void memcpy_10MB(benchmark::State& state) {
   const std::string& doc = document(int(state.range(0)));
   std::string copy(doc.size(), '\0');
   for (auto _ : state) {
@@ -89,10 +88,12 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 // Argument: percentage of words in Japanese (0 = pure ASCII).
-#define SJIS_ARGS ArgName("japanese%")->Arg(0)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_Memcpy)->SJIS_ARGS;
-BENCHMARK(BM_Decode)->SJIS_ARGS;
-BENCHMARK(BM_Encode)->SJIS_ARGS;
-BENCHMARK(BM_CharCount)->SJIS_ARGS;
+#define SJIS_ARGS ArgName("japanese_pct")->Arg(0)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond)
+BENCHMARK(memcpy_10MB)->SJIS_ARGS;
+BENCHMARK(sjis_decode_10MB)->SJIS_ARGS;
+BENCHMARK(sjis_encode_10MB)->SJIS_ARGS;
+BENCHMARK(sjis_char_count_10MB)->SJIS_ARGS;
 
 }  // namespace
+
+int main(int argc, char** argv) { return table::runAll(argc, argv); }

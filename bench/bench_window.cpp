@@ -1,19 +1,28 @@
-// Open, replace, type and save through the real window on the offscreen
+// Open, type, replace and save through the real window on the offscreen
 // platform, with the file dialogs answered the way a user answers them.
-// Prints "name value unit" lines. Run as "bench_window peak-open FILE" or
-// "bench_window peak-replace FILE" it opens FILE (and replaces) in a fresh
-// process and prints its memory figures, so that peaks do not mix.
-#include <QAbstractButton>
+//
+// Every step is timed until shown: after it, events are processed until the
+// loop is idle and the editor (and a result dialog) is painted, so the screen
+// holds the result. These steps drive one live program through nested
+// dialog loops, so each benchmark times itself (UseManualTime) with a fixed
+// number of iterations.
+//
+// The editor is reached only as a QAbstractScrollArea, with keys and clicks.
+// Run as "bench_window peak-open FILE" or "bench_window peak-replace FILE",
+// it opens FILE (and replaces in it) in a fresh process and prints its memory
+// figures, so that peaks do not mix.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QEventLoop>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextDocument>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,29 +30,30 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "WSDappDev.h"
 #include "_newwin000.h"
 #include "_procedures.h"
 #include "looks_qt.h"
+#include "sjiscodec.h"
+#include "support.h"
+#include "table.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-void print(const char* name, double value, const char* unit) {
-  std::printf("%s %.*f %s\n", name, value < 10 ? 2 : 1, value, unit);
-  std::fflush(stdout);
+double secondsBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
 }
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "bench_window: %s\n", what.c_str());
   std::exit(1);
 }
+
+std::string sjisOf(const std::string& utf8) { return support::sj(utf8.c_str()); }
 
 // VmRSS or VmHWM of this process, in MB.
 double statusMB(const char* key) {
@@ -64,30 +74,124 @@ bool resetPeak() {
   return std::fclose(f) == 0 && ok;
 }
 
-// Shift_JIS text in CR LF lines of 80 bytes, four lines of every five holding
-// one "@#@": one match in every 100 bytes. Returns the number of lines.
-size_t writeSample(const std::string& path, size_t size) {
-  const std::string head = "\x82\xb1\x82\xea\x82\xcd\x83\x65\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42";  // これはテストです。
-  const std::string tail = "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd\x82\xc5\x82\xb7\x81\x42";  // 日本語の文章です。
-  std::string block;
-  for (int i = 0; i < 5; ++i) {
-    std::string line = head + (i < 4 ? " @#@ " : "     ") + "sample text 0123456789 ";
-    line += tail;
-    while (line.size() < 78) line += static_cast<char>('a' + line.size() % 26);
-    line += "\r\n";
-    block += line;
+// ---- sample files ------------------------------------------------------------
+
+// Each line holds the search word once; the replacement is longer.
+const char* const kSearchUtf8 = u8"検索語";
+const char* const kReplacementUtf8 = u8"置換後の語";
+
+struct Sample {
+  std::string path;
+  size_t textBytes = 0;  // in the editor, with LF line ends
+  int matches = 0;
+};
+
+// Japanese text in lines of 40 to 80 characters (kanji, kana, some ASCII),
+// CR LF line ends, each line holding the search word once; with oneLine, the
+// same text with no line break at all.
+Sample writeSample(const std::string& path, size_t size, bool oneLine) {
+  static const char* const words[] = {
+      u8"日本語", u8"文章", u8"東京", u8"大阪", u8"会社", u8"今日は", u8"天気", u8"晴れ", u8"です", u8"ます",
+      u8"ファイル", u8"テキスト", u8"処理", u8"結果", u8"確認", u8"予定", u8"会議", u8"資料", u8"作成",
+      u8"ひらがな", u8"カタカナ", u8"漢字", u8"「引用」", u8"ID", u8"2024", u8"OK", u8"version", u8"(注)"};
+  static const char* const single[] = {u8"の", u8"、", u8"。", u8"を", u8"a", u8" "};
+  struct Word {
+    std::string bytes;
+    size_t chars;
+  };
+  auto word = [](const char* utf8) {
+    const std::string b = sjisOf(utf8);
+    return Word{b, sjis::charCount(b.data(), b.size())};
+  };
+  std::vector<Word> pool, ones;
+  for (const char* w : words) pool.push_back(word(w));
+  for (const char* w : single) ones.push_back(word(w));
+  const Word marker = word(kSearchUtf8);
+
+  uint32_t seed = 20240501;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  std::string text, line;
+  text.reserve(size + 256);
+  std::vector<const Word*> parts;
+  Sample s;
+  s.path = path;
+  for (;;) {
+    const size_t target = 40 + next() % 41;
+    parts.clear();
+    size_t chars = marker.chars;
+    while (chars < target) {
+      const Word* w = &pool[next() % pool.size()];
+      if (chars + w->chars > target) w = &ones[next() % ones.size()];
+      parts.push_back(w);
+      chars += w->chars;
+    }
+    parts.insert(parts.begin() + static_cast<long>(next() % (parts.size() + 1)), &marker);
+    line.clear();
+    for (const Word* w : parts) line += w->bytes;
+    if (!oneLine) line += "\r\n";
+    if (text.size() + line.size() > size) break;
+    text += line;
+    ++s.matches;
   }
-  std::string text;
-  text.reserve(size + block.size());
-  while (text.size() + block.size() <= size) text += block;
-  while (text.size() + 80 <= size) text.append(block, 0, 80);
+  s.textBytes = oneLine ? text.size() : text.size() - static_cast<size_t>(s.matches);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
     fail("cannot write " + path);
-  return text.size() / 80;
+  return s;
 }
 
-QPlainTextEdit* editor() { return static_cast<QPlainTextEdit*>(WSQwidget(newtext_000)); }
+std::string folder;
+Sample doc10, doc100, line1, line10;
+
+// ---- driving the window ------------------------------------------------------
+
+QAbstractScrollArea* editor() {
+  QWidget* w = WSQwidget(newtext_000);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area;
+  if (auto* area = w ? w->findChild<QAbstractScrollArea*>() : nullptr) return area;
+  fail("the editor is no scroll area");
+}
+
+WSCvariant editorText() { return newtext_000->getProperty(_WSNlabelString()); }
+
+// Counts every event the application delivers.
+class EventCounter : public QObject {
+ public:
+  long events = 0;
+  bool eventFilter(QObject*, QEvent*) override {
+    ++events;
+    return false;
+  }
+};
+
+// Processes events until a pass delivers none: the loop is idle. (The caret
+// does not blink while steps are timed, see startUp().)
+void settle() {
+  static EventCounter* counter = [] {
+    auto* c = new EventCounter;
+    qApp->installEventFilter(c);
+    return c;
+  }();
+  const auto t0 = Clock::now();
+  do {
+    counter->events = 0;
+    // Posted events first: inside another event's delivery (a dialog
+    // answered from a timer) processEvents() alone may leave them queued.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents(QEventLoop::AllEvents);
+    if (counter->events == 0) return;
+  } while (secondsBetween(t0, Clock::now()) < 300);
+  std::fprintf(stderr, "bench_window: the event loop did not go idle in 300 s\n");
+}
+
+// The step's result on screen: the loop idle and the editor painted.
+void showNow() {
+  settle();
+  editor()->viewport()->repaint();
+}
 
 QWidget* visibleWindow(const char* title) {
   const QString want = QString::fromUtf8(title);
@@ -98,7 +202,7 @@ QWidget* visibleWindow(const char* title) {
 
 // Runs f on the next event-loop turn in which the window titled `title` is
 // shown, that is, inside the nested loop of the dialog's popup.
-void whenShown(const char* title, std::function<void(QWidget*)> f, int tries = 20000) {
+void whenShown(const char* title, std::function<void(QWidget*)> f, int tries = 200000) {
   QTimer::singleShot(0, [title, f, tries] {
     if (QWidget* w = visibleWindow(title)) {
       f(w);
@@ -110,140 +214,360 @@ void whenShown(const char* title, std::function<void(QWidget*)> f, int tries = 2
   });
 }
 
-void pressKey(QWidget* target, int key, const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &release);
-}
-
-// Answers a file dialog: the path typed into the focused name field, then Enter.
-void answerFileDialog(const char* title, const std::string& path) {
-  whenShown(title, [path](QWidget* dialog) {
+// Answers a file dialog: the path put into its name field, then Enter, the
+// moment of which goes to *entered.
+void answerFileDialog(const char* title, const std::string& path, Clock::time_point* entered) {
+  whenShown(title, [path, entered](QWidget* dialog) {
     QLineEdit* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!field || field->window() != dialog) field = dialog->findChild<QLineEdit*>("fileName");
     if (!field) fail("no name field in the file dialog");
     field->setText(QString::fromUtf8(path.c_str()));
-    pressKey(field, Qt::Key_Return);
+    *entered = Clock::now();
+    QTest::keyClick(field, Qt::Key_Return);
   });
 }
 
-// Closes the shown dialog with its labelled button.
 void clickButton(QWidget* dialog, const char* label) {
-  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-    if (b->isVisible() && b->text() == QString::fromUtf8(label)) {
-      b->click();
-      return;
-    }
-  fail(std::string("no button ") + label);
+  QPushButton* b = support::buttonLabelled(dialog, label);
+  if (!b) fail(std::string("no button ") + label);
+  QTest::mouseClick(b, Qt::LeftButton);
 }
 
-void catchUp(size_t lines) {
-  newtext_000->syncView();
-  QApplication::processEvents();
-  if (static_cast<size_t>(editor()->document()->blockCount()) < lines)
-    fail("the view shows " + std::to_string(editor()->document()->blockCount()) + " lines of " +
-         std::to_string(lines));
+// The sample the editor holds as opened, or null once it was changed; the
+// sample it holds, changed or not.
+const Sample* opened = nullptr;
+const Sample* held = nullptr;
+
+// An empty editor; the bench drops its own edits without the question.
+void clearEditor() {
+  if (text_update == 1 || text_update == 3) text_update = 0;
+  new1(nullptr);
+  settle();
+  opened = held = nullptr;
 }
 
-// Open through the menu procedure and the file dialog, until the view shows
-// every line. Returns ms.
-double openFile(const std::string& path, size_t lines) {
-  answerFileDialog("ファイルを開く", path);
-  const auto t0 = Clock::now();
+// Open through the menu procedure and the file dialog into an empty editor;
+// seconds from Enter in the dialog until shown.
+double openSample(const Sample& s) {
+  clearEditor();
+  Clock::time_point entered{};
+  answerFileDialog(u8"ファイルを開く", s.path, &entered);
   open1(nullptr);
-  catchUp(lines);
-  const double ms = msSince(t0);
-  if (text_update != 0) fail("open of " + path + " failed");
-  return ms;
+  showNow();
+  const double seconds = secondsBetween(entered, Clock::now());
+  if (text_update != 0 || editorText().getLength() != s.textBytes) fail("open of " + s.path + " failed");
+  opened = held = &s;
+  return seconds;
 }
 
-void setStrings(const char* search, const char* replacement) {
-  newvifi_000->setProperty(_WSNlabelString(), WSCvariant(search));
-  newvifi_001->setProperty(_WSNlabelString(), WSCvariant(replacement));
+// The sample as opened, or with the bench's own edits.
+void ensureOpen(const Sample& s) {
+  if (opened != &s) openSample(s);
+}
+void ensureHeld(const Sample& s) {
+  if (held != &s) openSample(s);
 }
 
-void clickWidget(QWidget* w) {
-  const QPointF at(w->width() / 2.0, w->height() / 2.0);
-  const QPointF global = w->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
+// The editor focused in an active window; returns the widget keys go to.
+QWidget* focusEditor() {
+  QAbstractScrollArea* e = editor();
+  e->window()->activateWindow();
+  e->setFocus(Qt::OtherFocusReason);
+  settle();
+  QWidget* f = QApplication::focusWidget();
+  if (f && (f == e || e->isAncestorOf(f))) return f;
+  fail("the editor did not take the focus");
 }
 
-// Presses the replace button; ms until the result dialog was shown and,
-// after it was closed, the view had caught up.
-double replaceOnce(size_t lines, double* untilShown) {
+enum class Caret { MiddleOfLine, MiddleOfText, EndOfFirstLine };
+
+// Puts the caret as `where` says. A middle is reached by a mouse click: for
+// the middle of the (first) line, the view scrolled half way sideways and
+// clicked at the viewport's centre on the first line; for the middle of the
+// text, scrolled half way down and clicked at the centre. The end of the
+// first line is Ctrl+Home, End.
+void placeCaret(Caret where) {
+  QWidget* keys = focusEditor();
+  if (where == Caret::EndOfFirstLine) {
+    QTest::keyClick(keys, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_End);
+    settle();
+    return;
+  }
+  QAbstractScrollArea* e = editor();
+  const bool across = where == Caret::MiddleOfLine;
+  QScrollBar* bar = across ? e->horizontalScrollBar() : e->verticalScrollBar();
+  bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) / 2);
+  settle();
+  QWidget* port = e->viewport();
+  const QPoint at(port->width() / 2, across ? 4 + e->fontMetrics().height() / 2 : port->height() / 2);
+  QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, at);
+  settle();
+}
+
+std::string scrollRange(bool across) {
+  QScrollBar* bar = across ? editor()->horizontalScrollBar() : editor()->verticalScrollBar();
+  return std::to_string(bar->minimum()) + ".." + std::to_string(bar->maximum());
+}
+
+// ---- benchmarks --------------------------------------------------------------
+
+// The platform's blink period of the caret; 0 (no blink) while steps are timed.
+int caretFlashTime = 0;
+
+double open10Seconds = 0;
+
+void timeOpen(benchmark::State& state, const Sample& s, double* mean = nullptr) {
+  double total = 0;
+  for (auto _ : state) {
+    const double seconds = openSample(s);
+    total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  if (mean) *mean = total / static_cast<double>(state.iterations());
+}
+
+void open_10MB(benchmark::State& state) { timeOpen(state, doc10, &open10Seconds); }
+
+void open_100MB(benchmark::State& state) {
+  double mean = 0;
+  timeOpen(state, doc100, &mean);
+  if (open10Seconds > 0) table::row(state, "open_100MB_vs_10MB", mean / open10Seconds, "x");
+}
+
+void open_line_1MB(benchmark::State& state) { timeOpen(state, line1); }
+void open_line_10MB(benchmark::State& state) { timeOpen(state, line10); }
+
+// Keys typed at the caret placed as `where` says; each until shown.
+void timeKeys(benchmark::State& state, const Sample& s, Caret where) {
+  ensureHeld(s);
+  placeCaret(where);
+  QWidget* target = focusEditor();
+  // A copy: holding the editor's shared text would make its first change copy it.
+  const std::string before = [] {
+    const WSCvariant v = editorText();
+    return std::string(v.getString(), v.getLength());
+  }();
+  const std::string range = scrollRange(where == Caret::MiddleOfLine);
+  opened = nullptr;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    QTest::keyClick(target, Qt::Key_A);
+    showNow();
+    state.SetIterationTime(secondsBetween(t0, Clock::now()));
+  }
+  const WSCvariant after = editorText();
+  const size_t typed = static_cast<size_t>(state.iterations());
+  if (after.getLength() != before.size() + typed) {
+    state.SkipWithError("the keys did not reach the text");
+    return;
+  }
+  const char* a = before.data();
+  const char* b = after.getString();
+  size_t at = 0;
+  while (at < before.size() && a[at] == b[at]) ++at;
+  const void* lineEnd = std::memchr(a, '\n', before.size());
+  const size_t end = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - a) : before.size();
+  const double share = static_cast<double>(at) / static_cast<double>(before.size());
+  if (where == Caret::EndOfFirstLine ? at != end : share < 0.3 || share > 0.7)
+    state.SkipWithError(("the keys landed at " + std::to_string(int(share * 100)) + "% of the text (scroll bar " +
+                         range + ")")
+                            .c_str());
+}
+
+void type_key_line_1MB_middle(benchmark::State& state) { timeKeys(state, line1, Caret::MiddleOfLine); }
+void type_key_line_1MB_end(benchmark::State& state) { timeKeys(state, line1, Caret::EndOfFirstLine); }
+void type_key_line_10MB_middle(benchmark::State& state) { timeKeys(state, line10, Caret::MiddleOfLine); }
+void type_key_line_10MB_end(benchmark::State& state) { timeKeys(state, line10, Caret::EndOfFirstLine); }
+void type_key_100MB_middle(benchmark::State& state) { timeKeys(state, doc100, Caret::MiddleOfText); }
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// CPU time of the process over 3 s of event loop, the editor focused at the
+// end of the long line and nothing else happening: the caret blinks.
+void idleCpu(benchmark::State& state, const Sample& s, const char* rowName) {
+  table::noTimeRow(state);
+  ensureHeld(s);
+  placeCaret(Caret::EndOfFirstLine);
+  QApplication::setCursorFlashTime(caretFlashTime);
+  editor()->clearFocus();
+  focusEditor();
+  for (auto _ : state) {
+    PaintCounter counter;
+    editor()->viewport()->installEventFilter(&counter);
+    rusage r0{}, r1{};
+    getrusage(RUSAGE_SELF, &r0);
+    const auto t0 = Clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    getrusage(RUSAGE_SELF, &r1);
+    const double wall = secondsBetween(t0, Clock::now());
+    editor()->viewport()->removeEventFilter(&counter);
+    auto cpu = [](const rusage& r) {
+      return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+             static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    state.SetIterationTime(wall);
+    table::row(state, rowName, (cpu(r1) - cpu(r0)) / wall * 100, "%");
+    if (counter.paints == 0) state.SkipWithError("the caret did not blink (no paint in 3 s)");
+  }
+  QApplication::setCursorFlashTime(0);
+}
+
+void idle_caret_line_1MB(benchmark::State& state) { idleCpu(state, line1, "cpu_caret_blinking_line_1MB"); }
+void idle_caret_line_10MB(benchmark::State& state) { idleCpu(state, line10, "cpu_caret_blinking_line_10MB"); }
+
+void setStrings() {
+  newvifi_000->setProperty(_WSNlabelString(), WSCvariant(sjisOf(kSearchUtf8)));
+  newvifi_001->setProperty(_WSNlabelString(), WSCvariant(sjisOf(kReplacementUtf8)));
+}
+
+// Presses the replace button on the open text; seconds until the result
+// dialog and the new text are shown. The dialog is then closed.
+double replaceOnce(int expectedCount) {
+  setStrings();
+  settle();
   QWidget* button = WSQwidget(newvbtn_000);
   if (!button->isEnabled()) fail("the replace button is disabled");
-  bool shown = false;
-  const auto t0 = Clock::now();
-  whenShown("処理結果", [&](QWidget* dialog) {
-    if (untilShown) *untilShown = msSince(t0);
-    shown = true;
-    clickButton(dialog, "閉じる");
+  const std::string message = sjisOf(u8"置換件数は、" + std::to_string(expectedCount) + u8"件です！");
+  Clock::time_point t0{}, shown{};
+  bool answered = false;
+  whenShown(u8"処理結果", [&](QWidget* dialog) {
+    showNow();
+    dialog->repaint();
+    shown = Clock::now();
+    answered = true;
+    if (std::strcmp(newmess_004->getProperty(_WSNlabelString()), message.c_str()) != 0)
+      fail("the result dialog shows another count");
+    clickButton(dialog, u8"閉じる");
   });
-  clickWidget(button);
-  catchUp(lines);
-  const double ms = msSince(t0);
-  if (!shown) fail("the replace button showed no result");
-  return ms;
+  t0 = Clock::now();
+  QTest::mouseClick(button, Qt::LeftButton);
+  settle();
+  if (!answered) fail("the replace button showed no result");
+  return secondsBetween(t0, shown);
 }
 
-double saveAs(const std::string& path) {
-  answerFileDialog("名前を付けて保存", path);
-  const auto t0 = Clock::now();
-  save2(nullptr);
-  const double ms = msSince(t0);
-  if (text_update != 0) fail("save to " + path + " failed");
-  return ms;
-}
-
-void startUp() {
-  WSGFdeviceInitialize();
-  WSGIappDev()->initialize();
-  WSDappDev::execInitHandler();
-  if (!newwin000 || !newtext_000) fail("the main window was not built");
-  QApplication::processEvents();
-}
-
-template <class F>
-double best(int runs, F&& f) {
-  double b = 1e300;
-  for (int i = 0; i < runs; ++i) b = std::min(b, f());
-  return b;
-}
-
-// Child: the process's memory after start-up and its peak over one open
-// (and one replace) of the file. Prints "empty peak" in MB.
-int peakChild(bool replace, const std::string& path) {
-  const double empty = statusMB("VmHWM");
-  const size_t lines = std::stoul(std::getenv("BENCH_LINES") ? std::getenv("BENCH_LINES") : "0");
-  openFile(path, lines);
-  if (replace) {
-    setStrings("@#@", "X");
-    QApplication::processEvents();
-    resetPeak();
-    replaceOnce(lines, nullptr);
+void replace_100MB_1M_matches(benchmark::State& state) {
+  const std::string search = sjisOf(kSearchUtf8), replacement = sjisOf(kReplacementUtf8);
+  for (auto _ : state) {
+    ensureOpen(doc100);
+    opened = nullptr;
+    state.SetIterationTime(replaceOnce(doc100.matches));
+    const size_t want = doc100.textBytes + static_cast<size_t>(doc100.matches) * (replacement.size() - search.size());
+    if (editorText().getLength() != want) fail("the replace left another text");
   }
-  std::printf("%.1f %.1f\n", empty, statusMB("VmHWM"));
-  std::fflush(stdout);
-  std::_Exit(0);
+  table::row(state, "replace_100MB_1M_matches_count", doc100.matches, "matches");
+}
+
+// Save As of the 10 MB document to new files, fsync included; from Enter in
+// the dialog until the save returned and the loop is idle.
+void save_10MB(benchmark::State& state) {
+  ensureOpen(doc10);
+  int number = 0;
+  for (auto _ : state) {
+    const std::string path = folder + "/saved_" + std::to_string(++number) + ".txt";
+    Clock::time_point entered{};
+    answerFileDialog(u8"名前を付けて保存", path, &entered);
+    save2(nullptr);
+    showNow();
+    state.SetIterationTime(secondsBetween(entered, Clock::now()));
+    if (text_update != 0) fail("save to " + path + " failed");
+    std::remove(path.c_str());
+  }
 }
 
 // Runs this program again as a child and reads its two figures.
-bool runChild(const char* mode, const std::string& path, size_t lines, double* empty, double* peak) {
+bool runChild(const char* mode, const std::string& path, double* empty, double* peak) {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return false;
   self[n] = '\0';
-  const std::string command =
-      "BENCH_LINES=" + std::to_string(lines) + " '" + self + "' " + mode + " '" + path + "'";
+  const std::string command = std::string("'") + self + "' " + mode + " '" + path + "'";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return false;
   const int got = std::fscanf(p, "%lf %lf", empty, peak);
   return pclose(p) == 0 && got == 2;
+}
+
+// Peaks above the empty program, each in a fresh process, per MB of file.
+void memory_100MB(benchmark::State& state) {
+  table::noTimeRow(state);
+  for (auto _ : state) {
+    const double fileMB = static_cast<double>(doc100.textBytes + static_cast<size_t>(doc100.matches)) / 1048576.0;
+    double empty = 0, peak = 0;
+    if (!runChild("peak-open", doc100.path, &empty, &peak)) {
+      state.SkipWithError("the open child failed");
+      return;
+    }
+    table::row(state, "memory_empty_program", empty, "MB");
+    table::row(state, "memory_peak_open_100MB", (peak - empty) / fileMB, "x");
+    if (!runChild("peak-replace", doc100.path, &empty, &peak)) {
+      state.SkipWithError("the replace child failed");
+      return;
+    }
+    table::row(state, "memory_peak_replace_100MB", (peak - empty) / fileMB, "x");
+  }
+}
+
+#define STEP(f, n) BENCHMARK(f)->Iterations(n)->UseManualTime()->Unit(benchmark::kMillisecond)
+STEP(open_10MB, 3);
+STEP(open_100MB, 2);
+STEP(open_line_1MB, 3);
+STEP(type_key_line_1MB_middle, 10);
+STEP(type_key_line_1MB_end, 10);
+STEP(idle_caret_line_1MB, 1);
+STEP(open_line_10MB, 1);
+STEP(type_key_line_10MB_middle, 3);
+STEP(type_key_line_10MB_end, 3);
+STEP(idle_caret_line_10MB, 1);
+STEP(type_key_100MB_middle, 10);
+STEP(replace_100MB_1M_matches, 1);
+STEP(save_10MB, 3);
+STEP(memory_100MB, 1);
+
+void startUp() {
+  support::startToolkit();
+  WSDappDev::execInitHandler();
+  if (!newwin000 || !newtext_000) fail("the main window was not built");
+  // A caret that blinks keeps the loop from ever going idle where a paint
+  // takes longer than a blink; steps are timed with a steady caret.
+  caretFlashTime = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);
+  settle();
+}
+
+// Child: the memory after start-up and the peak over one open (and, with
+// replace, over the replace that follows it, counted from after the open).
+// Prints "empty peak" in MB.
+int peakChild(bool replace, const std::string& path) {
+  const double empty = statusMB("VmHWM");
+  clearEditor();
+  Clock::time_point entered{};
+  answerFileDialog(u8"ファイルを開く", path, &entered);
+  open1(nullptr);
+  showNow();
+  if (text_update != 0) fail("open of " + path + " failed");
+  if (replace) {
+    const WSCvariant text = editorText();
+    const std::string search = sjisOf(kSearchUtf8);
+    int count = 0;
+    for (const char* p = text.getString(); (p = std::strstr(p, search.c_str())); p += search.size()) ++count;
+    resetPeak();
+    replaceOnce(count);
+  }
+  std::printf("%.1f %.1f\n", empty, statusMB("VmHWM"));
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
 }  // namespace
@@ -253,106 +577,17 @@ int main(int argc, char** argv) {
   if (argc == 3 && (std::strcmp(argv[1], "peak-open") == 0 || std::strcmp(argv[1], "peak-replace") == 0))
     return peakChild(std::strcmp(argv[1], "peak-replace") == 0, argv[2]);
 
-  print("rss_empty_program", statusMB("VmRSS"), "MB");
-  print("rss_empty_program_peak", statusMB("VmHWM"), "MB");
-
   char folderTemplate[] = "/tmp/velquist-bench-XXXXXX";
   if (!mkdtemp(folderTemplate)) fail("no temporary folder");
-  const std::string folder = folderTemplate;
-  struct Sample {
-    const char* name;
-    size_t size;
-    std::string path;
-    size_t lines;
-  };
-  std::vector<Sample> samples = {{"1MB", 1u << 20, "", 0}, {"10MB", 10u << 20, "", 0}, {"100MB", 100u << 20, "", 0}};
-  for (Sample& s : samples) {
-    s.path = folder + "/sample_" + s.name + ".txt";
-    s.lines = writeSample(s.path, s.size);
-  }
+  folder = folderTemplate;
+  doc10 = writeSample(folder + "/lines_10MB.txt", 10u << 20, false);
+  doc100 = writeSample(folder + "/lines_100MB.txt", 100u << 20, false);
+  line1 = writeSample(folder + "/line_1MB.txt", 1u << 20, true);
+  line10 = writeSample(folder + "/line_10MB.txt", 10u << 20, true);
 
-  // Open: best of 3; 100 MB once.
-  double open10 = 0, open100 = 0;
-  for (const Sample& s : samples) {
-    const double ms = best(s.size > (50u << 20) ? 1 : 3, [&] { return openFile(s.path, s.lines); });
-    print(("open_" + std::string(s.name)).c_str(), ms, "ms");
-    if (s.size == (10u << 20)) open10 = ms;
-    if (s.size == (100u << 20)) open100 = ms;
-  }
-  print("open_10x_ratio", open100 / open10, "x");
+  const int rc = table::runAll(argc, argv);
 
-  // Replace over 10 MB: about 100 000 matches. The text is put back between runs.
-  const Sample& ten = samples[1];
-  openFile(ten.path, ten.lines);
-  const WSCvariant original = newtext_000->getProperty(_WSNlabelString());
-  setStrings("@#@", "X");
-  QApplication::processEvents();
-  double shownBest = 1e300;
-  const double replaceMs = best(3, [&] {
-    newtext_000->setProperty(_WSNlabelString(), original);
-    catchUp(ten.lines);
-    double shown = 0;
-    const double ms = replaceOnce(ten.lines, &shown);
-    shownBest = std::min(shownBest, shown);
-    return ms;
-  });
-  {
-    WSCvariant text = newtext_000->getProperty(_WSNlabelString());
-    if (std::strstr(text, "@#@")) fail("the replace left matches");
-  }
-  print("replace_10MB_100k_matches", replaceMs, "ms");
-  print("replace_10MB_100k_matches_until_result", shownBest, "ms");
-
-  // One key typed into 10 MB with both strings set: median of 20.
-  newtext_000->setProperty(_WSNlabelString(), original);
-  catchUp(ten.lines);
-  QPlainTextEdit* view = editor();
-  view->setFocus();
-  QApplication::processEvents();
-  std::vector<double> typed;
-  for (int i = 0; i < 20; ++i) {
-    newtext_000->syncView();
-    QApplication::processEvents();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    const auto t0 = Clock::now();
-    QApplication::sendEvent(view, &press);
-    typed.push_back(msSince(t0));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(view, &release);
-  }
-  {
-    WSCvariant text = newtext_000->getProperty(_WSNlabelString());
-    if (std::strlen(text) != std::strlen(original) + 20) fail("typing did not reach the text");
-  }
-  std::sort(typed.begin(), typed.end());
-  print("type_char_10MB", (typed[9] + typed[10]) / 2, "ms");
-
-  // Save As of the 10 MB document to new files, fsync included.
-  int saveNumber = 0;
-  const double saveMs = best(3, [&] {
-    const std::string path = folder + "/saved_" + std::to_string(++saveNumber) + ".txt";
-    return saveAs(path);
-  });
-  print("save_10MB", saveMs, "ms");
-
-  // Peaks, each in a fresh process.
-  const double fileMB = ten.size / 1048576.0;
-  double empty = 0, peak = 0;
-  if (runChild("peak-open", ten.path, ten.lines, &empty, &peak)) {
-    print("rss_peak_open_10MB", peak, "MB");
-    print("rss_peak_open_10MB_per_file_size", (peak - empty) / fileMB, "x");
-  } else {
-    std::fprintf(stderr, "bench_window: the open child failed\n");
-  }
-  if (runChild("peak-replace", ten.path, ten.lines, &empty, &peak)) {
-    print("rss_peak_replace_10MB", peak, "MB");
-    print("rss_peak_replace_10MB_per_file_size", (peak - empty) / fileMB, "x");
-  } else {
-    std::fprintf(stderr, "bench_window: the replace child failed\n");
-  }
-
-  for (const Sample& s : samples) std::remove(s.path.c_str());
-  for (int i = 1; i <= saveNumber; ++i) std::remove((folder + "/saved_" + std::to_string(i) + ".txt").c_str());
+  for (const Sample* s : {&doc10, &doc100, &line1, &line10}) std::remove(s->path.c_str());
   rmdir(folder.c_str());
-  std::_Exit(0);
+  std::_Exit(rc);
 }

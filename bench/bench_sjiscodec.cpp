@@ -1,7 +1,7 @@
 // Throughput of the Shift_JIS codec on ~10 MB documents: decode (bytes -> UTF-16, done on every
 // programmatic set of the editor's text) and encode (UTF-16 -> bytes).
 //
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 #include "table.h"
 
 #include <benchmark/benchmark.h>

@@ -22,7 +22,7 @@
 #include "_newwin000.h"
 #include "_procedures.h"
 #include "looks_qt.h"
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 #include "support.h"
 
 namespace apptest {

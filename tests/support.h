@@ -19,7 +19,7 @@
 
 #include "WSCbase.h"
 #include "WSDappDev.h"
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 
 namespace support {
 

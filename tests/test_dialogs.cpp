@@ -30,7 +30,7 @@
 #include "WSDappDev.h"
 #include "looks_qt.h"
 #include "qt_printers.h"
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 #include "support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Shift_JIS (cp932) codec: bytes -> UTF-16 -> bytes without loss.
 
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -200,15 +200,13 @@ TEST(SjisCodec, EncodeAppends) {
   EXPECT_EQ(out, "xy\x83\x41z");
 }
 
-TEST(SjisCodec, RemoveUnencodableDropsOnlyWhatCp932CannotHold) {
-  bool removed = false;
-  EXPECT_EQ(sjis::removeUnencodable(QString::fromUtf8("a\xf0\x9f\x98\x80" "b\xed\x95\x9c" "c"), &removed),
-            QStringLiteral("abc"));
-  EXPECT_TRUE(removed);
-
-  const QString fine = units({0x30A2, 'b', 0xFF61, 0xF781, '\t', '\n'});
-  EXPECT_EQ(sjis::removeUnencodable(fine, &removed), fine);
-  EXPECT_FALSE(removed);
+TEST(SjisCodec, RefusedInNamesEachCharacterATextCannotTakeOnceAndWhole) {
+  // An emoji (a surrogate pair) twice, Hangul, a line separator, the placeholder of byte 0x0A.
+  const QString text = QString::fromUtf8("a\xf0\x9f\x98\x80" "b\xed\x95\x9c" "\xf0\x9f\x98\x80") +
+                       units({0x2028, 0xF70A, 'c'});
+  EXPECT_EQ(sjis::refusedIn(text), QString::fromUtf8("\xf0\x9f\x98\x80\xed\x95\x9c") + units({0x2028, 0xF70A}));
+  EXPECT_EQ(sjis::refusedIn(units({0x30A2, 'b', 0xFF61, 0x2160, '\t', '\n'})), QString());
+  EXPECT_EQ(sjis::refusedIn(units({0xD83D})), units({0xD83D}));  // half a pair
 }
 
 // Mixed text with plain runs of every length, so that the block paths start and stop at

@@ -23,7 +23,7 @@
 #include "WSCtextField.h"
 #include "WSDappDev.h"
 #include "looks_qt.h"
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 #include "support.h"
 #include "textview_qt.h"
 

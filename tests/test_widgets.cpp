@@ -39,7 +39,7 @@
 #include "images_qt.h"
 #include "looks_qt.h"
 #include "qt_printers.h"
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 #include "support.h"
 
 namespace {

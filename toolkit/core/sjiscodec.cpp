@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include <QtGlobal>
-
 #include <iconv.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -69,7 +68,7 @@ struct Tables {
   void loadPairs() {
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
     if (cd == iconv_t(-1)) {
-      qWarning("sjis: iconv has no CP932 module; double-byte characters show as placeholders");
+      std::fputs("sjis: iconv has no CP932 module; double-byte characters show as placeholders\n", stderr);
       return;
     }
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
@@ -158,19 +157,16 @@ size_t walk(const uint8_t* p, size_t len, size_t max, size_t* used) {
 
 }  // namespace
 
-QString decode(const char* bytes, size_t len) {
+size_t decodeInto(const char* bytes, size_t len, char16_t* out) {
   const Tables& t = tables();
-  if (len == 0) return QString();
-  QString result(qsizetype(len), Qt::Uninitialized);  // never more characters than bytes
-  char16_t* out = reinterpret_cast<char16_t*>(result.data());
   char16_t* const outStart = out;
   const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
   const uint8_t* const end = s + len;
 
   while (s < end) {
 #ifdef __SSE2__
-    // Runs of plain bytes widen 16 at a time. The stores stay inside result: out never runs
-    // ahead of s, and s + 16 <= end.
+    // Runs of plain bytes widen 16 at a time. The stores stay inside out's room: out never
+    // runs ahead of s, and s + 16 <= end.
     while (end - s >= 16) {
       const unsigned m = plainMask16(s);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
@@ -199,8 +195,7 @@ QString decode(const char* bytes, size_t len) {
       ++s;
     } while (s < end && !t.plain[*s]);
   }
-  result.resize(qsizetype(out - outStart));
-  return result;
+  return size_t(out - outStart);
 }
 
 int charLength(const unsigned char* p, size_t avail) {
@@ -213,28 +208,28 @@ size_t advance(const char* p, size_t len, size_t nchars) {
   return used;
 }
 
-Change changedPart(const char* p, size_t len, QStringView before, QStringView now) {
-  const qsizetype common = std::min(before.size(), now.size());
-  qsizetype head = 0;
+CharChange changedChars(const char* p, size_t len, const char16_t* before, size_t beforeLen, const char16_t* now,
+                        size_t nowLen) {
+  const size_t common = std::min(beforeLen, nowLen);
+  size_t head = 0;
   while (head < common && before[head] == now[head]) ++head;
-  qsizetype tail = 0;
-  while (tail < common - head && before[before.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
-  const size_t from = advance(p, len, static_cast<size_t>(head));
-  const size_t to = from + advance(p + from, len - from, static_cast<size_t>(before.size() - head - tail));
-  return Change{from, to, now.mid(head, now.size() - head - tail)};
+  size_t tail = 0;
+  while (tail < common - head && before[beforeLen - 1 - tail] == now[nowLen - 1 - tail]) ++tail;
+  const size_t from = advance(p, len, head);
+  const size_t to = from + advance(p + from, len - from, beforeLen - head - tail);
+  return CharChange{from, to, head, nowLen - tail};
 }
 
 size_t charCount(const char* p, size_t len) {
   return walk(reinterpret_cast<const uint8_t*>(p), len, size_t(-1), nullptr);
 }
 
-bool encode(QStringView text, std::string& out) {
+bool encode(const char16_t* text, size_t n, std::string& out) {
   const Tables& t = tables();
-  const size_t n = size_t(text.size());
   const size_t old = out.size();
   out.resize(old + 2 * n);  // at most two bytes per unit
   char* o = &out[0] + old;
-  const char16_t* s = text.utf16();
+  const char16_t* s = text;
   const char16_t* const end = s + n;
 
   while (s < end) {
@@ -276,9 +271,7 @@ bool encode(QStringView text, std::string& out) {
   return true;
 }
 
-bool encodable(QChar c) {
-  return tables().enc[c.unicode()] != 0;
-}
+bool encodable(char16_t c) { return tables().enc[c] != 0; }
 
 char16_t decodeChar(const unsigned char* p, size_t avail, int* len) {
   const Tables& t = tables();
@@ -290,32 +283,6 @@ char16_t decodeChar(const unsigned char* p, size_t avail, int* len) {
   }
   *len = 1;
   return t.single[p[0]];
-}
-
-QString refusedIn(QStringView text) {
-  const Tables& t = tables();
-  QString refused;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i].unicode();
-    qsizetype n = 1;
-    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) n = 2;
-    const bool placeholder = u >= kPlaceholderBase && u <= kPlaceholderBase + 0xFF;
-    if (n == 1 && t.enc[u] && !placeholder) continue;
-    const QStringView c = text.mid(i, n);
-    if (!refused.contains(c)) refused.append(c);
-    i += n - 1;
-  }
-  return refused;
-}
-
-QString removeUnencodable(QStringView text, bool* removed) {
-  const Tables& t = tables();
-  QString kept;
-  kept.reserve(text.size());
-  for (QChar c : text)
-    if (t.enc[c.unicode()]) kept.append(c);
-  if (removed) *removed = kept.size() != text.size();
-  return kept;
 }
 
 }  // namespace sjis

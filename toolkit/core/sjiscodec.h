@@ -1,5 +1,6 @@
 // Shift_JIS (Windows code page 932) <-> UTF-16, for drawing text and for reading back what the
-// user typed or pasted. Toolkit-private: app/ never includes this header.
+// user typed or pasted: the byte side, without Qt. sjiscodec_qt.h speaks QString on top of it.
+// Toolkit-private: app/ never includes these headers.
 //
 // A "character" is either one byte or a cp932 lead byte (0x81-0x9F, 0xE0-0xFC) followed by a
 // trail byte (0x40-0x7E, 0x80-0xFC) that together form a code cp932 defines. Every character
@@ -18,10 +19,6 @@
 
 #pragma once
 
-#include <QChar>
-#include <QString>
-#include <QStringView>
-
 #include <cstddef>
 #include <string>
 
@@ -29,9 +26,14 @@ namespace sjis {
 
 // First code point of the placeholders for bytes that form no character (U+F700 + byte).
 constexpr char16_t kPlaceholderBase = 0xF700;
+constexpr bool isPlaceholder(char16_t c) { return c >= kPlaceholderBase && c <= kPlaceholderBase + 0xFF; }
 
-// Decodes len bytes to UTF-16, one unit per character (see above). Never fails.
-QString decode(const char* bytes, size_t len);
+// Decodes len bytes into out, which has room for len units, one unit per character (see above);
+// returns the units written. Never fails.
+size_t decodeInto(const char* bytes, size_t len, char16_t* out);
+
+// The character at p (avail >= 1 bytes readable) as decoding gives it; *len gets its bytes.
+char16_t decodeChar(const unsigned char* p, size_t avail, int* len);
 
 // Bytes taken by the character at p (1 or 2) when avail bytes are readable there; 0 if avail is 0.
 int charLength(const unsigned char* p, size_t avail);
@@ -39,36 +41,26 @@ int charLength(const unsigned char* p, size_t avail);
 // Byte count of the first nchars characters of p[0, len), or len if it holds fewer characters.
 size_t advance(const char* p, size_t len, size_t nchars);
 
-// Number of characters in p[0, len): the length of decode(p, len). Exact for any prefix of a text
+// Number of characters in p[0, len): the length of its decoding. Exact for any prefix of a text
 // that ends on a character boundary.
 size_t charCount(const char* p, size_t len);
 
-// Where a text whose bytes are p[0, len) and whose decoding is `before` becomes `now`: the
-// bytes [from, to) are to be replaced by the characters `inserted`; the characters at both ends
-// that did not change keep their exact bytes. from == to and an empty `inserted` when nothing
-// changed.
-struct Change {
-  size_t from, to;
-  QStringView inserted;
-};
-Change changedPart(const char* p, size_t len, QStringView before, QStringView now);
-
-// Appends text in cp932 to out. Returns false, appending nothing, if any unit is not encodable.
-bool encode(QStringView text, std::string& out);
+// Appends n units of text in cp932 to out. Returns false, appending nothing, if any unit is not
+// encodable.
+bool encode(const char16_t* text, size_t n, std::string& out);
 
 // True if the unit can be encoded on its own (never a surrogate, never U+0000).
-bool encodable(QChar c);
+bool encodable(char16_t c);
 
-// The character at p (avail >= 1 bytes readable) as decode() gives it; *len gets its bytes.
-char16_t decodeChar(const unsigned char* p, size_t avail, int* len);
-
-// The characters of text coming from outside (typed, pasted, dropped) that a text cannot take:
-// what Shift_JIS cannot hold (emoji, Hangul, line and paragraph separators, NUL) and the
-// placeholders, which stand only for bytes already in a text. Each listed once, in order of
-// appearance, whole (a surrogate pair stays a pair). Empty when all of text can go in.
-QString refusedIn(QStringView text);
-
-// text without its unencodable units; *removed (if given) tells whether any were dropped.
-QString removeUnencodable(QStringView text, bool* removed = nullptr);
+// Where a text whose bytes are p[0, len) and whose decoding is before[0, beforeLen) becomes
+// now[0, nowLen): the bytes [from, to) are to be replaced by the characters
+// now[insertedFrom, insertedTo); the characters at both ends that did not change keep their
+// exact bytes.
+struct CharChange {
+  size_t from, to;
+  size_t insertedFrom, insertedTo;
+};
+CharChange changedChars(const char* p, size_t len, const char16_t* before, size_t beforeLen, const char16_t* now,
+                        size_t nowLen);
 
 }  // namespace sjis

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "images_qt.h"
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 
 #include "appicon16.xpm.h"
 #include "appicon32.xpm.h"

@@ -9,7 +9,7 @@
 #include "fonts_qt.h"
 #include "looks_qt.h"
 #include "refusal_qt.h"
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 #include "vlabel_qt.h"
 
 namespace {

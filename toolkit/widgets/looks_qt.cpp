@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 
 QColor WSQcolor(const std::string& spec) {
   if (spec.size() == 7 && spec[0] == '#') {

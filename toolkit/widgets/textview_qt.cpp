@@ -18,7 +18,7 @@
 #include <limits>
 
 #include "refusal_qt.h"
-#include "sjiscodec.h"
+#include "sjiscodec_qt.h"
 #include "textmodel.h"
 
 namespace {
@@ -47,9 +47,6 @@ int charClass(char16_t c) {
   if (c >= 0xFF10 && c <= 0xFF5A && QChar::isLetterOrNumber(c)) return 2;            // full-width
   return 6;
 }
-
-// A byte that forms no character, or a control byte: drawn as a box with its hex value.
-bool isPlaceholder(char16_t c) { return c >= sjis::kPlaceholderBase && c <= sjis::kPlaceholderBase + 0xFF; }
 
 }  // namespace
 
@@ -89,7 +86,7 @@ size_t WSQtextView::lineOfRow(size_t row) const { return wrap_ ? model_->lineOf(
 
 qreal WSQtextView::advance(char16_t c, qreal x) const {
   if (c == '\t') return (std::floor(x / tab_width_) + 1) * tab_width_ - x;
-  if (isPlaceholder(c)) return 2 * byte_width_;
+  if (sjis::isPlaceholder(c)) return 2 * byte_width_;  // drawn as a box with the byte's value
   qreal& a = advances_[c];
   if (a < 0) a = QFontMetricsF(font_).horizontalAdvance(QChar(c));
   return a;
@@ -704,7 +701,7 @@ void WSQtextView::paintEvent(QPaintEvent* e) {
         return false;
       }
       const bool selected = at >= selFrom && at < selTo;
-      const bool box = isPlaceholder(c);
+      const bool box = sjis::isPlaceholder(c);
       if (selected != runSelected || c == '\t' || box) flush(cx);
       runSelected = selected;
       if (c == '\t' || box) flush(cx + a);

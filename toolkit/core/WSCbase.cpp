@@ -172,25 +172,28 @@ void WSCbase::layoutChildren() {
   for (WSCbase* child : std::vector<WSCbase*>(children_)) child->parentResized(width, height);
 }
 
+namespace {
+
+// Position and length along one axis of a parent `room` long, as the anchors
+// at its near and far ends say: both stretch, one keeps its gap, none moves nothing.
+void anchorAxis(bool near, bool far, int nearGap, int farGap, int room, int* pos, int* len) {
+  if (near && far) {
+    *pos = nearGap;
+    *len = std::max(1, room - nearGap - farGap);
+  } else if (far) {
+    *pos = room - farGap - *len;
+  } else if (near) {
+    *pos = nearGap;
+  }
+}
+
+}  // namespace
+
 void WSCbase::parentResized(int width, int height) {
   Looks& l = looks_;
   int x = l.x, y = l.y, w = l.width, h = l.height;
-  if (l.anchorLeftFlag && l.anchorRightFlag) {
-    x = l.anchorLeft;
-    w = std::max(1, width - l.anchorLeft - l.anchorRight);
-  } else if (l.anchorRightFlag) {
-    x = width - l.anchorRight - w;
-  } else if (l.anchorLeftFlag) {
-    x = l.anchorLeft;
-  }
-  if (l.anchorTopFlag && l.anchorBottomFlag) {
-    y = l.anchorTop;
-    h = std::max(1, height - l.anchorTop - l.anchorBottom);
-  } else if (l.anchorBottomFlag) {
-    y = height - l.anchorBottom - h;
-  } else if (l.anchorTopFlag) {
-    y = l.anchorTop;
-  }
+  anchorAxis(l.anchorLeftFlag, l.anchorRightFlag, l.anchorLeft, l.anchorRight, width, &x, &w);
+  anchorAxis(l.anchorTopFlag, l.anchorBottomFlag, l.anchorTop, l.anchorBottom, height, &y, &h);
   if (x == l.x && y == l.y && w == l.width && h == l.height) return;
   const bool resized = w != l.width || h != l.height;
   l.x = static_cast<short>(x);

@@ -384,6 +384,15 @@ TEST_F(TextView, AReadOnlyFieldWrapsItsLinesAndTheEditorDoesNot) {
   QTest::keyClicks(view_, "x");
   key(Qt::Key_Return);
   EXPECT_EQ(bytes(), longLine + "\n" + sj("短い"));
+  // Latin words move whole to the next row; Japanese fills each row and breaks anywhere.
+  std::string japanese = "<1> ";
+  for (int i = 0; i < 60; ++i) japanese += sj("置換");
+  set("word " + std::string(80, 'w') + "\n" + japanese);
+  EXPECT_EQ(view_->rowText(0), QStringLiteral("word "));
+  size_t first = 0;
+  while (first < view_->rowCount() && !view_->rowText(first).startsWith(QStringLiteral("<1>"))) ++first;
+  ASSERT_LT(first + 1, view_->rowCount());
+  EXPECT_GT(view_->rowText(first).size(), 10);
 }
 
 TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {

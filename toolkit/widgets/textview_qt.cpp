@@ -509,7 +509,9 @@ void WSQtextView::layoutRows() {
       size_t breakAt = npos, lastSpace = npos;
       walk(rowStart, end, 0, [&](size_t at, int len, char16_t c, qreal x, qreal a) {
         if (x + a > width && at > rowStart) {
-          breakAt = (lastSpace != npos && c != ' ') ? lastSpace : at;
+          // A word of Latin letters moves whole to the next row; Japanese breaks anywhere.
+          const bool inWord = c > ' ' && c < 0x7F;
+          breakAt = (lastSpace != npos && inWord) ? lastSpace : at;
           return false;
         }
         if (c == ' ' || c == '\t' || c == 0x3000) lastSpace = at + static_cast<size_t>(len);

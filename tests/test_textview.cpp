@@ -324,6 +324,40 @@ TEST_F(TextView, AnAppendKeepsTheCaretAndClearsTheHistory) {
   EXPECT_EQ(valueChanges, 3);
 }
 
+// Many edits of every kind in a row, from a fixed seed: after each one the caret sits on a
+// character boundary and the view shows the bytes; undoing them all gives back the first
+// bytes exactly, and redoing them all the last.
+TEST_F(TextView, UndoingEveryEditGivesBackTheExactBytes) {
+  const std::string start = kFixture + "\n" + kOddLine + "\n" + sj("全角ｶﾀｶﾅ") + "\t\x81";
+  set(start);
+  QApplication::clipboard()->setText(QString::fromUtf8("貼り\nabc"));
+  const int keys[] = {Qt::Key_Left,   Qt::Key_Right, Qt::Key_Up,        Qt::Key_Down, Qt::Key_Home,
+                      Qt::Key_End,    Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Tab};
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 300; ++step) {
+    switch (next(5)) {
+      case 0: key(keys[next(10)], next(3) == 0 ? kShift : kNone); break;
+      case 1: typeText(next(2) ? QStringLiteral("x") : QString::fromUtf8("字")); break;
+      case 2: key(Qt::Key_V, kCtrl); break;
+      case 3: key(Qt::Key_X, kCtrl); break;
+      default: view_->setCursorPosition(next(static_cast<unsigned>(bytes().size()) + 1), next(2)); break;
+    }
+    const size_t caret = view_->cursorPosition();
+    view_->setCursorPosition(caret, true);
+    ASSERT_EQ(view_->cursorPosition(), caret) << "step " << step << ": the caret inside a character";
+    ASSERT_EQ(view_->shownText(), decoded(bytes())) << "step " << step;
+  }
+  const std::string last = bytes();
+  while (view_->canUndo()) key(Qt::Key_Z, kCtrl);
+  EXPECT_EQ(bytes(), start);
+  while (view_->canRedo()) key(Qt::Key_Y, kCtrl);
+  EXPECT_EQ(bytes(), last);
+}
+
 // ---- input methods -------------------------------------------------------------------------
 
 TEST_F(TextView, AnInputMethodComposesInPlaceAndCommitsItsText) {

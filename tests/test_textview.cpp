@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "ab" + sj("日本") + "\xFA\x4A" "\x80" "c\x81" "A\n" "xyz", 12},
         EditCase{"ShiftEnterBreaksTheLineWithLF", 2, {{Qt::Key_Return, kShift}}, "",
                  "ab\n" + sj("日本") + "\xFA\x4A" "\x80" "c\x81\n" "xyz", 3},
+        EditCase{"CtrlEnterAndKeypadEnterBreakTheLineToo", 2, {{Qt::Key_Return, kCtrl}, {Qt::Key_Enter, Qt::KeypadModifier}},
+                 "", "ab\n\n" + sj("日本") + "\xFA\x4A" "\x80" "c\x81\n" "xyz", 4},
         EditCase{"ReturnAndTab", 14, {{Qt::Key_Return, kNone}, {Qt::Key_Tab, kNone}}, "",
                  kFixture.substr(0, 14) + "\n\t" "z", 16},
         EditCase{"LeftFromALineStartGoesBeforeItsLF", 12, {{Qt::Key_Left, kNone}}, "", kFixture, 11},

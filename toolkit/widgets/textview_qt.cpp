@@ -278,7 +278,7 @@ void WSQtextView::textAppended(size_t oldSize) {
   // Only the old last line changed, and a lone lead byte at the old end may have joined the
   // first new byte: a position at the old end is found again.
   if (!checkpoints_.empty()) forgetCheckpointsFrom(oldSize > 0 ? oldSize - 1 : 0);
-  if (wrap_) layoutRows();
+  if (wrap_) layoutRows(model_->lineOf(oldSize));
   if (caret_ == oldSize && caret_ > 0) caret_ = snap(caret_);
   if (anchor_ == oldSize && anchor_ > 0) anchor_ = snap(anchor_);
   clearHistory();
@@ -319,7 +319,7 @@ void WSQtextView::setCursorPosition(size_t offset, bool keepAnchor) {
 void WSQtextView::splice(size_t at, size_t removed, const std::string& inserted) {
   forgetCheckpointsFrom(at);
   model_->splice(at, removed, inserted.data(), inserted.size());
-  if (wrap_) layoutRows();
+  if (wrap_) layoutRows(model_->lineOf(at));
 }
 
 void WSQtextView::perform(Step step) {
@@ -498,10 +498,11 @@ void WSQtextView::fontChanged() {
   viewport()->update();
 }
 
-void WSQtextView::layoutRows() {
-  rows_.clear();
+void WSQtextView::layoutRows(size_t fromLine) {
+  // Rows of earlier lines stay as they are.
+  rows_.erase(std::lower_bound(rows_.begin(), rows_.end(), model_->lineStart(fromLine)), rows_.end());
   const qreal width = std::max<qreal>(viewport()->width() - 2 * kMargin, 2 * byte_width_);
-  for (size_t line = 0; line < model_->lineCount(); ++line) {
+  for (size_t line = fromLine; line < model_->lineCount(); ++line) {
     const size_t end = model_->lineEnd(line);
     size_t rowStart = model_->lineStart(line);
     rows_.push_back(rowStart);
@@ -878,8 +879,9 @@ bool WSQtextView::handleEdit(QKeyEvent* e) {
       replace(caret_, nextBoundary(caret_), std::string(), false);
     return true;
   }
-  // Return and Enter, with Shift too, make a line break: LF, the only one there is.
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(mods & ~Qt::ShiftModifier)) {
+  // Return and Enter, with Shift or Ctrl too, make a line break: LF, the only one there is.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+      !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
     replace(from, to, "\n", true);
     return true;
   }

@@ -145,7 +145,7 @@ class WSQtextView : public QAbstractScrollArea {
 
   // ---- looks and scrolling ----
   void fontChanged();
-  void layoutRows();  // rows of a wrapping view
+  void layoutRows(size_t fromLine = 0);  // rows of a wrapping view, from a line on
   void updateScrollBars();
   void ensureCaretVisible();
   int visibleRows() const;

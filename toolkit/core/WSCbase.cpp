@@ -105,12 +105,13 @@ void callProcedure(WSCprocedureFunc func, const std::string& funcName, WSCbase* 
 }  // namespace
 
 void WSCbase::execProcedure(long trigger) {
-  // A procedure may bind more; run the ones bound now.
+  // A procedure may bind more; run the ones bound now (a copy: binding may move them).
   const size_t n = procedures_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Procedure p = procedures_[i];
-    if (p.trigger == trigger) callProcedure(p.func, p.funcName, this);
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (procedures_[i].trigger == trigger) {
+      const Procedure p = procedures_[i];
+      callProcedure(p.func, p.funcName, this);
+    }
 }
 
 void WSCbase::execProcedureByName(const char* procName) {

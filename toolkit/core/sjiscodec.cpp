@@ -208,13 +208,20 @@ size_t advance(const char* p, size_t len, size_t nchars) {
   return used;
 }
 
+void commonEnds(const char16_t* a, size_t an, const char16_t* b, size_t bn, size_t* head, size_t* tail) {
+  const size_t common = std::min(an, bn);
+  size_t h = 0;
+  while (h < common && a[h] == b[h]) ++h;
+  size_t t = 0;
+  while (t < common - h && a[an - 1 - t] == b[bn - 1 - t]) ++t;
+  *head = h;
+  *tail = t;
+}
+
 CharChange changedChars(const char* p, size_t len, const char16_t* before, size_t beforeLen, const char16_t* now,
                         size_t nowLen) {
-  const size_t common = std::min(beforeLen, nowLen);
-  size_t head = 0;
-  while (head < common && before[head] == now[head]) ++head;
-  size_t tail = 0;
-  while (tail < common - head && before[beforeLen - 1 - tail] == now[nowLen - 1 - tail]) ++tail;
+  size_t head = 0, tail = 0;
+  commonEnds(before, beforeLen, now, nowLen, &head, &tail);
   const size_t from = advance(p, len, head);
   const size_t to = from + advance(p + from, len - from, beforeLen - head - tail);
   return CharChange{from, to, head, nowLen - tail};

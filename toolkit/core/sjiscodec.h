@@ -52,6 +52,10 @@ bool encode(const char16_t* text, size_t n, std::string& out);
 // True if the unit can be encoded on its own (never a surrogate, never U+0000).
 bool encodable(char16_t c);
 
+// How many units at the head and at the tail a[0, an) and b[0, bn) have in common; the tail
+// never overlaps the head.
+void commonEnds(const char16_t* a, size_t an, const char16_t* b, size_t bn, size_t* head, size_t* tail);
+
 // Where a text whose bytes are p[0, len) and whose decoding is before[0, beforeLen) becomes
 // now[0, nowLen): the bytes [from, to) are to be replaced by the characters
 // now[insertedFrom, insertedTo); the characters at both ends that did not change keep their

@@ -42,8 +42,8 @@ void WSCtextField::looksChanged() {
 
 void WSCtextField::sensitivityChanged() { view_->setEnabled(getSensitive()); }
 
+// Runs only for a text other than the field's (the property helper compares).
 void WSCtextField::setText(std::shared_ptr<const std::string> bytes) {
-  if (model_->equals(bytes->data(), bytes->size())) return;
   const unsigned long hbar = hbar_value_;
   model_->assign(std::move(bytes));
   view_->textReset();

@@ -1,7 +1,6 @@
 #include "WSCvifield.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QLineEdit>
 #include <QPainter>
 #include <QValidator>
@@ -21,13 +20,7 @@ class RefusingValidator : public QValidator {
   // before: the text as last accepted.
   RefusingValidator(QLineEdit* edit, const QString* before) : QValidator(edit), edit_(edit), before_(before) {}
   State validate(QString& input, int&) const override {
-    const QString& before = *before_;
-    const qsizetype common = std::min(before.size(), input.size());
-    qsizetype head = 0;
-    while (head < common && before[head] == input[head]) ++head;
-    qsizetype tail = 0;
-    while (tail < common - head && before[before.size() - 1 - tail] == input[input.size() - 1 - tail]) ++tail;
-    const QString refused = sjis::refusedIn(QStringView(input).mid(head, input.size() - head - tail));
+    const QString refused = sjis::refusedIn(sjis::insertedPart(*before_, input));
     if (refused.isEmpty()) return Acceptable;
     const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     WSQrefuseInput(edit_, edit_->mapToGlobal(caret.bottomLeft()), refused);
@@ -103,7 +96,7 @@ WSCvifield::WSCvifield(WSCbase* parent, const char* name) : WSCvlabel(parent, na
 void WSCvifield::setText(std::shared_ptr<const std::string> bytes) {
   // A text longer than the field may hold is cut at a character boundary.
   if (sjis::charCount(bytes->data(), bytes->size()) > maxLength_)
-    bytes = std::make_shared<const std::string>(
+    bytes = std::make_shared<std::string>(
         bytes->substr(0, sjis::advance(bytes->data(), bytes->size(), maxLength_)));
   if (*bytes == *label_) return;
   label_ = std::move(bytes);
@@ -125,20 +118,16 @@ void WSCvifield::edited() {
   const QString& before = w->shown_;
   // Re-encode only what changed, so untouched characters keep their bytes.
   const std::string& old = *label_;
-  const sjis::Change change = sjis::changedPart(old.data(), old.size(), before, now);
-  std::string middle;
-  if (!sjis::encode(change.inserted, middle)) {
+  std::string bytes;
+  if (!sjis::encodeKeeping(old.data(), old.size(), before, now, &bytes)) {
     // Cannot happen past the validator; never let such text in.
     QApplication::beep();
     w->showText(before);
     return;
   }
-  std::string bytes;
-  bytes.reserve(change.from + middle.size() + (old.size() - change.to));
-  bytes.append(old, 0, change.from).append(middle).append(old, change.to, std::string::npos);
   w->shown_ = now;
   if (bytes == old) return;
-  label_ = std::make_shared<const std::string>(std::move(bytes));
+  label_ = std::make_shared<std::string>(std::move(bytes));
   execProcedure(WSEV_VALUE_CH);
 }
 

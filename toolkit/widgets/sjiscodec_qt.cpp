@@ -16,6 +16,21 @@ Change changedPart(const char* p, size_t len, QStringView before, QStringView no
   return Change{c.from, c.to, now.mid(qsizetype(c.insertedFrom), qsizetype(c.insertedTo - c.insertedFrom))};
 }
 
+bool encodeKeeping(const char* p, size_t len, QStringView before, QStringView now, std::string* out) {
+  const Change change = changedPart(p, len, before, now);
+  std::string middle;
+  if (!encode(change.inserted, middle)) return false;
+  out->assign(p, change.from).append(middle).append(p + change.to, len - change.to);
+  return true;
+}
+
+QStringView insertedPart(QStringView before, QStringView now) {
+  size_t head = 0, tail = 0;
+  commonEnds(reinterpret_cast<const char16_t*>(before.utf16()), size_t(before.size()),
+             reinterpret_cast<const char16_t*>(now.utf16()), size_t(now.size()), &head, &tail);
+  return now.mid(qsizetype(head), now.size() - qsizetype(head + tail));
+}
+
 QString refusedIn(QStringView text) {
   QString refused;
   for (qsizetype i = 0; i < text.size(); ++i) {

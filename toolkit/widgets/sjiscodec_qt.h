@@ -29,6 +29,14 @@ struct Change {
 };
 Change changedPart(const char* p, size_t len, QStringView before, QStringView now);
 
+// The bytes of `now`, the new decoding of a text whose bytes are p[0, len) and whose decoding is
+// `before`: the characters that did not change keep their exact bytes, the rest are encoded.
+// False, with out untouched, when a new character cannot be encoded.
+bool encodeKeeping(const char* p, size_t len, QStringView before, QStringView now, std::string* out);
+
+// What an edit that turned `before` into `now` put in between the ends that stayed.
+QStringView insertedPart(QStringView before, QStringView now);
+
 // The characters of text coming from outside (typed, pasted, dropped) that a text cannot take:
 // what Shift_JIS cannot hold (emoji, Hangul, line and paragraph separators, NUL) and the
 // placeholders, which stand only for bytes already in a text. Each listed once, in order of

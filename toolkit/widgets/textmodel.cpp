@@ -7,10 +7,6 @@
 
 TextModel::TextModel() : bytes_(std::make_shared<std::string>()), line_starts_{0} {}
 
-bool TextModel::equals(const char* p, size_t n) const {
-  return n == bytes_->size() && (n == 0 || std::memcmp(p, bytes_->data(), n) == 0);
-}
-
 std::string& TextModel::writable() {
   if (bytes_.use_count() > 1) bytes_ = std::make_shared<std::string>(*bytes_);
   return *bytes_;
@@ -27,13 +23,6 @@ void TextModel::indexFrom(size_t offset) {
     p = static_cast<const char*>(lf) + 1;
     line_starts_.push_back(static_cast<size_t>(p - base));
   }
-}
-
-void TextModel::assign(std::string&& text) {
-  bytes_ = std::make_shared<std::string>(std::move(text));
-  line_starts_.assign(1, 0);
-  indexFrom(0);
-  longest_stale_ = true;
 }
 
 void TextModel::assign(std::shared_ptr<const std::string> text) {

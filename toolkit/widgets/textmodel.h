@@ -15,12 +15,13 @@ class TextModel {
   std::shared_ptr<const std::string> bytes() const { return bytes_; }
   const std::string& text() const { return *bytes_; }
   size_t size() const { return bytes_->size(); }
-  bool equals(const char* p, size_t n) const;
 
-  void assign(std::string&& text);
   // Takes shared bytes without a copy; they are copied before a change
   // while anybody else still holds them.
   void assign(std::shared_ptr<const std::string> text);
+  void assign(std::string&& text) {
+    assign(std::shared_ptr<const std::string>(std::make_shared<std::string>(std::move(text))));
+  }
   void append(const char* p, size_t n);
   // Replaces bytes [offset, offset + removed) by added.
   void splice(size_t offset, size_t removed, const char* added, size_t addedLen);

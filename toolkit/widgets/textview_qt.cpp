@@ -73,7 +73,7 @@ size_t WSQtextView::rowEnd(size_t row) const {
   if (!wrap_) return model_->lineEnd(row);
   if (row + 1 >= rows_.size()) return model_->size();
   const size_t next = rows_[row + 1];
-  return model_->lineStart(model_->lineOf(next)) == next ? next - 1 : next;
+  return startsLine(next) ? next - 1 : next;
 }
 
 size_t WSQtextView::rowOf(size_t offset) const {
@@ -82,7 +82,14 @@ size_t WSQtextView::rowOf(size_t offset) const {
   return static_cast<size_t>(it - rows_.begin()) - 1;
 }
 
-size_t WSQtextView::lineOfRow(size_t row) const { return wrap_ ? model_->lineOf(rows_[row]) : row; }
+bool WSQtextView::startsLine(size_t offset) const { return model_->lineStart(model_->lineOf(offset)) == offset; }
+
+char16_t WSQtextView::charAt(size_t offset, int* len) const {
+  int bytes = 1;
+  const char16_t c = sjis::decodeChar(bytesAt(model_, offset), model_->size() - offset, &bytes);
+  if (len) *len = bytes;
+  return c;
+}
 
 qreal WSQtextView::advance(char16_t c, qreal x) const {
   if (c == '\t') return (std::floor(x / tab_width_) + 1) * tab_width_ - x;
@@ -195,10 +202,9 @@ size_t WSQtextView::previousBoundary(size_t offset) const {
 }
 
 size_t WSQtextView::nextBoundary(size_t offset) const {
-  const size_t size = model_->size();
-  if (offset >= size) return size;
+  if (offset >= model_->size()) return model_->size();
   int len = 1;
-  sjis::decodeChar(bytesAt(model_, offset), size - offset, &len);
+  charAt(offset, &len);
   return offset + static_cast<size_t>(len);
 }
 
@@ -218,11 +224,10 @@ size_t WSQtextView::snap(size_t offset) const {
 size_t WSQtextView::wordStart(size_t offset) const {
   const size_t lineStart = model_->lineStart(model_->lineOf(offset));
   if (offset >= model_->size()) return offset;
-  int len = 1;
-  const int cls = charClass(sjis::decodeChar(bytesAt(model_, offset), model_->size() - offset, &len));
+  const int cls = charClass(charAt(offset));
   while (offset > lineStart) {
     const size_t before = previousBoundary(offset);
-    if (charClass(sjis::decodeChar(bytesAt(model_, before), model_->size() - before, &len)) != cls) break;
+    if (charClass(charAt(before)) != cls) break;
     offset = before;
   }
   return offset;
@@ -231,14 +236,10 @@ size_t WSQtextView::wordStart(size_t offset) const {
 size_t WSQtextView::wordEnd(size_t offset) const {
   const size_t size = model_->size();
   if (offset >= size) return offset;
-  int len = 1;
-  const int cls = charClass(sjis::decodeChar(bytesAt(model_, offset), size - offset, &len));
+  const int cls = charClass(charAt(offset));
   if (cls == 1) return offset + 1;
-  while (offset < size) {
-    const char16_t c = sjis::decodeChar(bytesAt(model_, offset), size - offset, &len);
-    if (charClass(c) != cls) break;
-    offset += static_cast<size_t>(len);
-  }
+  int len = 1;
+  while (offset < size && charClass(charAt(offset, &len)) == cls) offset += static_cast<size_t>(len);
   return offset;
 }
 
@@ -250,7 +251,7 @@ QString WSQtextView::rowText(size_t row) const {
 QString WSQtextView::shownText() const {
   QString text;
   for (size_t row = 0; row < rowCount(); ++row) {
-    if (row > 0 && rowStart(row) == model_->lineStart(lineOfRow(row))) text += QLatin1Char('\n');
+    if (row > 0 && startsLine(rowStart(row))) text += QLatin1Char('\n');
     text += rowText(row);
   }
   return text;
@@ -330,22 +331,21 @@ void WSQtextView::perform(Step step) {
     done.push_back(std::move(s));
   }
   caret_ = snap(step.caretAfter);
-  anchor_ = snap(anchor_);
+  anchor_ = anchor_ == step.caretAfter ? caret_ : snap(anchor_);
   if (done.empty()) {
     moveCaret(caret_, caret_ != anchor_);
     return;
   }
   step.splices = std::move(done);
   step.caretAfter = caret_;
-  // Typed characters that follow on from the last typed run join its step.
-  Step* last = undo_.empty() ? nullptr : &undo_.back();
-  const Splice& first = step.splices.front();
-  if (step.typing && last && last->typing && typed_end_ == first.at && step.splices.size() == 1 &&
-      first.removed.empty() && last->splices.size() == 1 &&
-      first.at == last->splices.front().at + last->splices.front().inserted.size() &&
-      (last->splices.front().inserted.empty() || last->splices.front().inserted.back() != '\n')) {
-    last->splices.front().inserted += first.inserted;
-    last->caretAfter = step.caretAfter;
+  // Typed characters that follow on from the last typed run join its step. typed_end_ is set
+  // only while the last step is a typed run (one splice) and nothing has moved the caret since.
+  const Splice& typed = step.splices.front();
+  Splice* run = typed_end_ == typed.at ? &undo_.back().splices.front() : nullptr;
+  if (step.typing && run && typed.removed.empty() && typed.at == run->at + run->inserted.size() &&
+      (run->inserted.empty() || run->inserted.back() != '\n')) {
+    run->inserted += typed.inserted;
+    undo_.back().caretAfter = step.caretAfter;
   } else {
     undo_.push_back(std::move(step));
   }
@@ -402,25 +402,14 @@ bool WSQtextView::bytesOfInput(const QString& text, size_t from, size_t to, std:
   QString t = text;
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  const QString refused = sjis::refusedIn(t);
-  std::string encoded;
-  if (!refused.isEmpty() || !sjis::encode(t, encoded)) {
-    refuse(refused.isEmpty() ? t : refused);
+  // What refusedIn lets through always encodes.
+  if (const QString refused = sjis::refusedIn(t); !refused.isEmpty()) {
+    refuse(refused);
     return false;
-  }
-  if (from == to) {
-    *bytes = std::move(encoded);
-    return true;
   }
   // Characters of the replaced text that come back unchanged keep their bytes.
   const char* old = model_->text().data() + from;
-  const sjis::Change change = sjis::changedPart(old, to - from, sjis::decode(old, to - from), t);
-  encoded.clear();
-  sjis::encode(change.inserted, encoded);
-  bytes->assign(old, change.from);
-  bytes->append(encoded);
-  bytes->append(old + change.to, to - from - change.to);
-  return true;
+  return sjis::encodeKeeping(old, to - from, sjis::decode(old, to - from), t, bytes);
 }
 
 bool WSQtextView::bytesOfMime(const QMimeData* mime, size_t from, size_t to, std::string* bytes) {
@@ -571,8 +560,7 @@ void WSQtextView::ensureCaretVisible() {
   else if (row >= first + visible)
     verticalScrollBar()->setValue(static_cast<int>(row - visible + 1));
   if (wrap_) return;
-  QFontMetricsF metrics(font_);
-  const qreal x = xOf(caret_) + (preedit_.isEmpty() ? 0 : metrics.horizontalAdvance(preedit_.left(preedit_cursor_)));
+  const qreal x = xOf(caret_) + preeditWidth(preedit_cursor_);
   if (x > widest_seen_) {
     widest_seen_ = x;
     updateScrollBars();
@@ -591,12 +579,12 @@ QRect WSQtextView::rowRect(size_t row) const {
                static_cast<int>(std::ceil(line_height_)) + 1);
 }
 
-void WSQtextView::updateRow(size_t row) { viewport()->update(rowRect(row)); }
+qreal WSQtextView::preeditWidth(int units) const {
+  return preedit_.isEmpty() ? 0 : QFontMetricsF(font_).horizontalAdvance(preedit_.left(units));
+}
 
 QRect WSQtextView::caretRect() const {
-  if (preedit_.isEmpty()) return caretRectAt(caret_);
-  return caretRectAt(caret_).translated(
-      static_cast<int>(QFontMetricsF(font_).horizontalAdvance(preedit_.left(preedit_cursor_))), 0);
+  return caretRectAt(caret_).translated(static_cast<int>(preeditWidth(preedit_cursor_)), 0);
 }
 
 QRect WSQtextView::caretRectAt(size_t offset) const {
@@ -683,7 +671,7 @@ void WSQtextView::paintEvent(QPaintEvent* e) {
       painter.setPen(text);
       painter.drawText(QPointF(left + atX, y + ascent_), preedit_);
       painter.setFont(font_);
-      return QFontMetricsF(font_).horizontalAdvance(preedit_);
+      return preeditWidth(static_cast<int>(preedit_.size()));
     };
     bool reachedEnd = true;
     qreal shift = 0;  // the pre-edit string pushes what follows it
@@ -691,8 +679,9 @@ void WSQtextView::paintEvent(QPaintEvent* e) {
       cx += shift;
       if (static_cast<size_t>(row) == caretRow && at == caret_) {
         flush(cx);
-        shift += drawPreedit(cx);
-        cx += shift;
+        const qreal width = drawPreedit(cx);
+        shift += width;
+        cx += width;
         runX = cx;
       }
       if (cx + a < minX) {
@@ -733,7 +722,7 @@ void WSQtextView::paintEvent(QPaintEvent* e) {
     }
   }
 
-  if (caret_shown_ && hasFocus() && !read_only_) painter.fillRect(caretRect(), text);
+  if (caret_shown_) painter.fillRect(caretRect(), text);
   if (drop_pos_ != npos) painter.fillRect(caretRectAt(drop_pos_), text);
 }
 
@@ -799,19 +788,14 @@ bool WSQtextView::handleMove(QKeyEvent* e) {
       case 0: target = !select && from != to ? to : nextBoundary(caret_); break;
       case 1: target = !select && from != to ? from : previousBoundary(caret_); break;
       case 2: {
-        const size_t size = model_->size();
         target = wordEnd(caret_);
         int len = 1;
-        while (target < size &&
-               charClass(sjis::decodeChar(bytesAt(model_, target), size - target, &len)) == 0)
-          target += static_cast<size_t>(len);
+        while (target < model_->size() && charClass(charAt(target, &len)) == 0) target += static_cast<size_t>(len);
         break;
       }
       case 3: {
         target = previousBoundary(caret_);
-        int len = 1;
-        while (target > 0 && charClass(sjis::decodeChar(bytesAt(model_, target), model_->size() - target, &len)) == 0)
-          target = previousBoundary(target);
+        while (target > 0 && charClass(charAt(target)) == 0) target = previousBoundary(target);
         target = wordStart(target);
         break;
       }
@@ -968,21 +952,23 @@ void WSQtextView::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 QVariant WSQtextView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  // The text around the caret within its line, as characters.
-  const size_t line = model_->lineOf(caret_);
-  const size_t lineStart = model_->lineStart(line), lineEnd = model_->lineEnd(line);
-  const size_t from = caret_ - lineStart > kSurrounding ? snap(caret_ - kSurrounding) : lineStart;
-  const size_t to = std::min(lineEnd, caret_ + kSurrounding);
   const char* bytes = model_->text().data();
+  // The text around the caret within its line: [from, to), and a position in it as characters.
+  auto around = [&](size_t* from, size_t* to) {
+    const size_t line = model_->lineOf(caret_);
+    const size_t lineStart = model_->lineStart(line);
+    *from = caret_ - lineStart > kSurrounding ? snap(caret_ - kSurrounding) : lineStart;
+    *to = snap(std::min(model_->lineEnd(line), caret_ + kSurrounding));
+  };
   auto indexOf = [&](size_t offset) {
-    offset = std::clamp(offset, from, to);
-    return static_cast<int>(sjis::charCount(bytes + from, offset - from));
+    size_t from = 0, to = 0;
+    around(&from, &to);
+    return static_cast<int>(sjis::charCount(bytes + from, std::clamp(offset, from, to) - from));
   };
   switch (query) {
     case Qt::ImEnabled:
       return !read_only_;
     case Qt::ImCursorRectangle:
-      return QRectF(caretRect().translated(viewport()->pos()));
     case Qt::ImAnchorRectangle:
       return QRectF(caretRect().translated(viewport()->pos()));
     case Qt::ImFont:
@@ -991,8 +977,11 @@ QVariant WSQtextView::inputMethodQuery(Qt::InputMethodQuery query) const {
       return indexOf(caret_);
     case Qt::ImAnchorPosition:
       return indexOf(anchor_);
-    case Qt::ImSurroundingText:
-      return sjis::decode(bytes + from, snap(to) - from);
+    case Qt::ImSurroundingText: {
+      size_t from = 0, to = 0;
+      around(&from, &to);
+      return sjis::decode(bytes + from, to - from);
+    }
     case Qt::ImCurrentSelection: {
       const size_t a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
       return b - a <= 4 * kSurrounding ? sjis::decode(bytes + a, b - a) : QString();

@@ -61,6 +61,8 @@ class WSQtextView : public QAbstractScrollArea {
   // The area of the caret, in viewport coordinates.
   QRect caretRect() const;
   QRect caretRectAt(size_t offset) const;
+  // Width of the first units of the input method's pre-edit string.
+  qreal preeditWidth(int units) const;
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -109,7 +111,8 @@ class WSQtextView : public QAbstractScrollArea {
   size_t rowStart(size_t row) const;
   size_t rowEnd(size_t row) const;  // offset of the row's LF, or of its soft break
   size_t rowOf(size_t offset) const;
-  size_t lineOfRow(size_t row) const;
+  bool startsLine(size_t offset) const;
+  char16_t charAt(size_t offset, int* len = nullptr) const;  // the character at a boundary
   qreal advance(char16_t c, qreal x) const;
   // A known boundary of the row at or before offset (or before x), with its x.
   // offset npos: a boundary at or before x instead.
@@ -151,7 +154,6 @@ class WSQtextView : public QAbstractScrollArea {
   int visibleRows() const;
   int firstRow() const;
   QRect rowRect(size_t row) const;
-  void updateRow(size_t row);
   void restartBlink();
   void moveCaret(size_t offset, bool keepAnchor);
   void moveVertically(long rows, bool keepAnchor);

@@ -8,41 +8,26 @@
 #include <new>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "hugepages.h"
 #include "posixio.h"
 
 namespace {
 
 struct ReadStream {
-  char* data;
+  char* data;  // malloc'd
   size_t size;
   size_t pos;
-  size_t mapped;  // length of data's own mapping, 0 when it came from malloc
 };
 
-// Large known sizes get a mapping of their own that may use huge pages: the
-// page faults of filling a fresh 10 MB buffer cost more than reading it.
-constexpr size_t kHugeBuffer = 2 * 1024 * 1024;
-
-char* allocBuffer(size_t n, size_t* mapped) {
-  *mapped = 0;
-  if (n >= kHugeBuffer) {
-    void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p != MAP_FAILED) {
-      ::madvise(p, n, MADV_HUGEPAGE);
-      *mapped = n;
-      return static_cast<char*>(p);
-    }
-  }
-  return static_cast<char*>(std::malloc(n));
-}
-
-void freeBuffer(char* p, size_t mapped) {
-  if (mapped) ::munmap(p, mapped);
-  else std::free(p);
+// A buffer for the whole file. A large one asks for huge pages: the page
+// faults of filling a fresh 10 MB buffer cost more than reading it.
+char* allocBuffer(size_t n) {
+  char* p = static_cast<char*>(std::malloc(n));
+  if (p) vq_adviseHugePages(p, n);
+  return p;
 }
 
 ssize_t readStreamRead(void* cookie, char* buf, size_t n) {
@@ -74,7 +59,7 @@ int readStreamSeek(void* cookie, off64_t* offset, int whence) {
 
 int readStreamClose(void* cookie) {
   ReadStream* s = static_cast<ReadStream*>(cookie);
-  freeBuffer(s->data, s->mapped);
+  std::free(s->data);
   delete s;
   return 0;
 }
@@ -135,20 +120,16 @@ FILE* WPopenTextRead(const std::string& path) {
   size_t cap = 64 * 1024;
   if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) < static_cast<unsigned long long>(SIZE_MAX / 2))
     cap = static_cast<size_t>(st.st_size) + 1;  // + 1: the read that sees the end needs room
-  size_t mapped = 0;
-  char* data = allocBuffer(cap, &mapped);
+  char* data = allocBuffer(cap);
   size_t len = 0;
   int err = data ? 0 : ENOMEM;
   while (!err) {
     if (len == cap) {
-      char* bigger = cap <= SIZE_MAX / 2 ? static_cast<char*>(std::malloc(cap * 2)) : nullptr;
+      char* bigger = cap <= SIZE_MAX / 2 ? static_cast<char*>(std::realloc(data, cap * 2)) : nullptr;
       if (!bigger) {
         err = ENOMEM;
         break;
       }
-      std::memcpy(bigger, data, len);
-      freeBuffer(data, mapped);
-      mapped = 0;
       data = bigger;
       cap *= 2;
     }
@@ -159,14 +140,14 @@ FILE* WPopenTextRead(const std::string& path) {
   }
   ::close(fd);
   if (!err && std::memchr(data, '\0', len)) err = EILSEQ;
-  ReadStream* s = err ? nullptr : new (std::nothrow) ReadStream{data, crlfToLf(data, len), 0, mapped};
+  ReadStream* s = err ? nullptr : new (std::nothrow) ReadStream{data, crlfToLf(data, len), 0};
   FILE* fp = nullptr;
   if (s) {
     cookie_io_functions_t io = {readStreamRead, nullptr, readStreamSeek, readStreamClose};
     fp = fopencookie(s, "r", io);
   }
   if (!fp) {
-    if (data) freeBuffer(data, mapped);
+    std::free(data);
     delete s;
     errno = err ? err : ENOMEM;
   }

@@ -167,6 +167,7 @@ bool giveOldAttributes(WriteStream* s) {
 // ---------------------------------------------------------------- writing
 
 bool writeOut(WriteStream* s, const char* p, size_t n) {
+  if (n == 0) return true;  // an empty text: posix_fallocate refuses a length of 0
   if (s->way == Way::InPlace) {
     // Room first: on a full disk this fails before a byte of the old file changes.
     const int e = ::posix_fallocate(s->fd, s->written, static_cast<off_t>(n));

@@ -116,7 +116,8 @@ class SaveSafety : public ::testing::Test {
 };
 
 // Each way a file can be written, on a 1 MiB disk: a text that does not fit
-// fails and leaves the old file as it was; texts that fit replace it.
+// fails and leaves the old file as it was; texts that fit replace it, the
+// empty text too (in place: every name of the file is then empty).
 TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
   if (!faults_.mountSmallDisk(path("disk"), "1m")) GTEST_SKIP() << faults_.why();
   struct Case {
@@ -152,7 +153,7 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
 
     // Does not fit: more than the disk holds, and it fails after the first
     // 300 KiB have gone over the old bytes.
-    EXPECT_EQ(kSavedNames[saveInChild(doc, lines(2 * 1024 * 1024, 'n'), c.how)], kSavedNames[kFailed]);
+    EXPECT_STREQ(kSavedNames[saveInChild(doc, lines(2 * 1024 * 1024, 'n'), c.how)], kSavedNames[kFailed]);
     EXPECT_TRUE(readBytes(doc) == old) << "old bytes changed";
     const Facts after = factsOf(doc);
     EXPECT_EQ(after.inode, before.inode);
@@ -160,10 +161,10 @@ TEST_F(SaveSafety, FullDiskLeavesTheOldFileWhicheverWayItIsWritten) {
     EXPECT_EQ(after.owner, before.owner);
     EXPECT_EQ(namesIn(folder), names) << "litter left";
 
-    // Fits: longer than the old text, then shorter.
-    for (size_t size : {400 * 1024, 1000}) {
+    // Fits: longer than the old text, then shorter, then empty.
+    for (size_t size : {400 * 1024, 1000, 0}) {
       const std::string text = lines(size, 's');
-      EXPECT_EQ(kSavedNames[saveInChild(doc, text, c.how)], kSavedNames[kWritten]);
+      EXPECT_STREQ(kSavedNames[saveInChild(doc, text, c.how)], kSavedNames[kWritten]);
       EXPECT_TRUE(readBytes(doc) == crlf(text)) << size;
       const Facts now = factsOf(doc);
       EXPECT_EQ(now.inode == before.inode, c.inPlace) << size;
@@ -228,7 +229,7 @@ TEST_F(SaveSafety, ReplacedFileKeepsOwnerModeXattrsAndAcl) {
       continue;
     }
     const Facts before = factsOf(doc);
-    EXPECT_EQ(kSavedNames[saveInChild(doc, "new\n")], kSavedNames[kWritten]);
+    EXPECT_STREQ(kSavedNames[saveInChild(doc, "new\n")], kSavedNames[kWritten]);
     EXPECT_EQ(readBytes(doc), "new\r\n");
     const Facts after = factsOf(doc);
     EXPECT_NE(after.inode, before.inode) << "not replaced: the attributes were not carried over";
@@ -253,7 +254,7 @@ TEST_F(SaveSafety, KilledSaveLeavesNoTrace) {
   limited.fileLimit = 64 * 1024;
   for (const char* name : {"doc.txt", "new.txt"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(kSavedNames[saveInChild(path(name), lines(1024 * 1024, 'k'), limited)], kSavedNames[kKilled]);
+    EXPECT_STREQ(kSavedNames[saveInChild(path(name), lines(1024 * 1024, 'k'), limited)], kSavedNames[kKilled]);
     EXPECT_EQ(readBytes(path("doc.txt")), "old\r\n");
     EXPECT_EQ(namesIn(dir_), std::set<std::string>{"doc.txt"});
   }

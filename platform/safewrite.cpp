@@ -42,6 +42,8 @@ struct WriteStream {
   std::unique_ptr<char[]> oldBytes;  // InPlace: the old file's bytes
   size_t oldSize = 0;
   off_t written = 0;       // InPlace: bytes written from the start
+  bool synced = false;     // an fsync put the new bytes on disk
+  WPwriteOptions::Fault fault = WPwriteOptions::Fault::None;
   char buf[kWriteBuffer];  // translated bytes not yet written
   size_t used = 0;
 };
@@ -88,17 +90,25 @@ std::string hiddenNameBeside(const std::string& path) {
          suffix;
 }
 
-bool fsyncUnlessUnsupported(int fd) {
-  if (::fsync(fd) == 0) return true;
+bool fsyncUnlessUnsupported(int fd, bool* synced = nullptr) {
+  if (synced) *synced = false;
+  if (::fsync(fd) == 0) {
+    if (synced) *synced = true;
+    return true;
+  }
   // Devices, pipes and some file systems cannot sync; that is no failure.
   return errno == EINVAL || errno == EROFS || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
 // Makes a change of the folder's entries durable.
-bool syncFolder(const std::string& dir) {
+bool syncFolder(const std::string& dir, WPwriteOptions::Fault fault) {
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return true;  // a folder we may not read cannot be synced by us
-  const bool ok = fsyncUnlessUnsupported(dfd);
+  bool ok = fsyncUnlessUnsupported(dfd);
+  if (fault == WPwriteOptions::Fault::FolderSync) {
+    errno = EIO;
+    ok = false;
+  }
   WPkeepErrno([dfd] { ::close(dfd); });
   return ok;
 }
@@ -224,7 +234,7 @@ ssize_t writeStreamWrite(void* cookie, const char* buf, size_t n) {
 bool finishInPlace(WriteStream* s, bool ok) {
   if (ok && !fsyncUnlessUnsupported(s->fd)) ok = fail(s, errno);
   if (ok && static_cast<size_t>(s->written) < s->oldSize && ::ftruncate(s->fd, s->written) != 0) ok = fail(s, errno);
-  if (ok && !fsyncUnlessUnsupported(s->fd)) ok = fail(s, errno);
+  if (ok && !fsyncUnlessUnsupported(s->fd, &s->synced)) ok = fail(s, errno);
   if (ok) return true;
   // The room made for the new bytes covers the old ones: this write needs no
   // new space.
@@ -258,14 +268,23 @@ bool nameNewFile(WriteStream* s) {
 
 bool finishReplace(WriteStream* s, bool ok) {
   if (ok && ::fsync(s->fd) != 0) ok = fail(s, errno);
+  s->synced = ok;
   // Writing may have taken set-user-ID bits or a capability off the file.
   if (ok && s->hadOld && !giveOldAttributes(s)) ok = fail(s, errno);
   if (ok && s->temp.empty() && !nameNewFile(s)) ok = fail(s, errno);
   // Unless nameNewFile gave it the target's name itself, it takes the target's place.
   if (ok && !s->temp.empty() && ::rename(s->temp.c_str(), s->target.c_str()) != 0) ok = fail(s, errno);
-  if (!ok && !s->temp.empty()) WPkeepErrno([s] { ::unlink(s->temp.c_str()); });
-  if (ok && !syncFolder(folderOf(s->target))) ok = fail(s, errno);
-  return ok;
+  if (!ok) {
+    // The old file is as it was.
+    if (!s->temp.empty()) WPkeepErrno([s] { ::unlink(s->temp.c_str()); });
+    return false;
+  }
+  s->temp.clear();
+  // The new text has taken the file's place; the old one is gone. Should the
+  // rename not be on disk, a crash could still bring the old file back: the
+  // save is not done, and says so.
+  if (!syncFolder(folderOf(s->target), s->fault)) return fail(s, errno);
+  return true;
 }
 
 int writeStreamClose(void* cookie) {
@@ -275,10 +294,17 @@ int writeStreamClose(void* cookie) {
     case Way::InPlace: ok = finishInPlace(s.get(), ok); break;
     case Way::Replace: ok = finishReplace(s.get(), ok); break;
     case Way::Stream:
-      if (ok && !fsyncUnlessUnsupported(s->fd)) ok = fail(s.get(), errno);
+      if (ok && !fsyncUnlessUnsupported(s->fd, &s->synced)) ok = fail(s.get(), errno);
       break;
   }
-  if (::close(s->fd) != 0 && ok) ok = fail(s.get(), errno);
+  bool closed = ::close(s->fd) == 0;
+  if (s->fault == WPwriteOptions::Fault::Close) {
+    errno = EIO;
+    closed = false;
+  }
+  // After an fsync has put the new bytes on disk, a failing close takes
+  // nothing back; else it may be the only word on a write that failed.
+  if (!closed && ok && !s->synced) ok = fail(s.get(), errno);
   if (ok) return 0;
   errno = s->err;
   return -1;
@@ -400,6 +426,7 @@ FILE* openWrite(const std::string& path, const WPwriteOptions& options) {
     return nullptr;
   }
   s->target = path;
+  s->fault = options.fault;
   bool exists = false;
   struct stat st;
   if (!resolveTarget(s->target, &exists, &st)) return nullptr;

@@ -16,10 +16,16 @@
 //             new length only after the new bytes are on disk. On any failure
 //             the old bytes are put back.
 //
-// Either way a failure is reported by fputs or fclose (EOF, errno set) and
-// leaves the old file with its bytes. Something that is not a regular file
-// (a device, a FIFO) is opened without waiting and written as it is: a FIFO
-// with no reader fails to open (ENXIO).
+// Either way a failure is reported by fputs or fclose (EOF, errno set), and
+// fclose succeeds only once the new text is on disk (fsync). A failure up to
+// the moment the new text takes the file's place leaves the old file with its
+// bytes. After that moment the file holds the new text whole, and:
+//   - the folder's fsync after the rename fails: reported, since the rename
+//     may not survive a crash (which would bring the old file back);
+//   - the close fails: no failure, the fsync before it put the bytes on disk.
+// Something that is not a regular file (a device, a FIFO) is opened without
+// waiting and written as it is: a FIFO with no reader fails to open (ENXIO);
+// where it cannot be synced, a failing close is reported.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -28,6 +34,10 @@ struct WPwriteOptions {
   // False: always give the new file a hidden temporary name, as on a file
   // system without unnamed files.
   bool unnamedNewFile = true;
+  // For tests: a late step that is done and then reported failed (EIO), as
+  // the system may report it.
+  enum class Fault { None, FolderSync, Close };
+  Fault fault = Fault::None;
 };
 
 // Opens the file at a file-system path (symbolic links followed) for

@@ -73,6 +73,7 @@ struct Child {
   bool asNobody = false;         // give up root first
   rlim_t fileLimit = RLIM_INFINITY;  // RLIMIT_FSIZE; going past it kills the child
   bool unnamedNewFile = true;
+  WPwriteOptions::Fault fault = WPwriteOptions::Fault::None;
 };
 
 enum Saved { kWritten, kFailed, kNotOpened, kKilled };
@@ -89,6 +90,7 @@ Saved saveInChild(const std::string& path, const std::string& text, const Child&
     ::setrlimit(RLIMIT_CORE, &noCore);
     WPwriteOptions options;
     options.unnamedNewFile = how.unnamedNewFile;
+    options.fault = how.fault;
     FILE* fp = WPopenTextWrite(path, options);
     if (!fp) ::_exit(kNotOpened);
     const bool put = fputs(text.c_str(), fp) != EOF;
@@ -238,6 +240,58 @@ TEST_F(SaveSafety, ReplacedFileKeepsOwnerModeXattrsAndAcl) {
     EXPECT_EQ(after.mode, before.mode) << std::oct << after.mode << " " << before.mode;
     EXPECT_EQ(after.xattrs, before.xattrs);
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"doc.txt"});
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+}
+
+// A step fails after the new text has taken the file's place. The file holds
+// the new text whole, and the save says what the disk holds: a rename the
+// folder's fsync did not confirm may not survive a crash, so the save failed;
+// a close after the bytes were synced changes nothing on disk, so it did not.
+TEST_F(SaveSafety, LateFailureIsReportedAsTheDiskHasIt) {
+  using Fault = WPwriteOptions::Fault;
+  struct Case {
+    const char* name;
+    Fault fault;
+    bool unnamedNewFile;
+    const char* old;  // the file before, nullptr when there is none
+    bool secondLink;  // written in place
+    Saved saved;
+  };
+  const std::vector<Case> cases = {
+      {"folder sync after an unnamed new file replaced the old one", Fault::FolderSync, true, "old\r\n", false, kFailed},
+      {"folder sync after a hidden new file replaced the old one", Fault::FolderSync, false, "old\r\n", false, kFailed},
+      {"folder sync after a new file was named", Fault::FolderSync, true, nullptr, false, kFailed},
+      {"close after the old file was replaced", Fault::Close, true, "old\r\n", false, kWritten},
+      {"close after writing in place", Fault::Close, true, "old, longer than the new text\r\n", true, kWritten},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = path("f");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string doc = folder + "/doc.txt";
+    if (c.old) {
+      ASSERT_TRUE(writeBytes(doc, c.old));
+    }
+    if (c.secondLink) {
+      ASSERT_EQ(::link(doc.c_str(), (folder + "/other").c_str()), 0);
+    }
+    const Facts before = factsOf(doc);
+    Child how;
+    how.unnamedNewFile = c.unnamedNewFile;
+    how.fault = c.fault;
+    EXPECT_STREQ(kSavedNames[saveInChild(doc, "new\n", how)], kSavedNames[c.saved]);
+    EXPECT_EQ(readBytes(doc), "new\r\n");
+    if (c.old) {
+      EXPECT_EQ(factsOf(doc).inode == before.inode, c.secondLink);
+    }
+    std::set<std::string> names = {"doc.txt"};
+    if (c.secondLink) {
+      names.insert("other");
+      EXPECT_EQ(readBytes(folder + "/other"), "new\r\n");
+    }
+    EXPECT_EQ(namesIn(folder), names);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }

@@ -1,13 +1,14 @@
 // Saving under real faults: a full disk, a folder that cannot change, other
 // hard links, an owner that cannot be kept, extended attributes and ACLs, a
-// save killed half-way. After each: the old file's bytes, inode, links and
-// attributes.
+// late step that fails, a save killed half-way. After each: the file's bytes,
+// inode, links and attributes, and what is left beside it.
 #include "safewrite.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -68,29 +74,66 @@ Facts factsOf(const std::string& path) {
   return f;
 }
 
+#if defined(__x86_64__)
+constexpr __u32 kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr __u32 kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr __u32 kAuditArch = 0;  // unknown here: killAtRename refuses
+#endif
+
+// Makes the calling process be killed (SIGSYS) the moment it renames a file,
+// whichever system call it uses. False when the kernel refuses the filter.
+bool killAtRename() {
+  if (kAuditArch == 0) return false;
+  std::vector<sock_filter> filter = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  for (long nr : {
+#ifdef SYS_rename
+           static_cast<long>(SYS_rename),
+#endif
+#ifdef SYS_renameat
+           static_cast<long>(SYS_renameat),
+#endif
+           static_cast<long>(SYS_renameat2)}) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // How a save runs in its child process.
 struct Child {
   bool asNobody = false;         // give up root first
   rlim_t fileLimit = RLIM_INFINITY;  // RLIMIT_FSIZE; going past it kills the child
   bool unnamedNewFile = true;
   WPwriteOptions::Fault fault = WPwriteOptions::Fault::None;
+  bool killedAtRename = false;
 };
 
-enum Saved { kWritten, kFailed, kNotOpened, kKilled };
-const char* const kSavedNames[] = {"written", "failure reported", "not opened", "killed"};
+enum Saved { kWritten, kFailed, kNotOpened, kNotSetUp, kKilled };
+const char* const kSavedNames[] = {"written", "failure reported", "not opened", "child not set up", "killed"};
 
 // Saves text over path as the program does (open, one fputs, fclose), in a
 // child process.
 Saved saveInChild(const std::string& path, const std::string& text, const Child& how = Child()) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (how.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(9);
+    if (how.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(kNotSetUp);
     const rlimit lim = {how.fileLimit, how.fileLimit}, noCore = {0, 0};
     if (how.fileLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &lim);
     ::setrlimit(RLIMIT_CORE, &noCore);
     WPwriteOptions options;
     options.unnamedNewFile = how.unnamedNewFile;
     options.fault = how.fault;
+    if (how.killedAtRename && !killAtRename()) ::_exit(kNotSetUp);
     FILE* fp = WPopenTextWrite(path, options);
     if (!fp) ::_exit(kNotOpened);
     const bool put = fputs(text.c_str(), fp) != EOF;
@@ -99,8 +142,8 @@ Saved saveInChild(const std::string& path, const std::string& text, const Child&
   }
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return kKilled;
-  if (WIFEXITED(status) && WEXITSTATUS(status) <= kNotOpened) return static_cast<Saved>(WEXITSTATUS(status));
-  return kKilled;
+  if (WIFEXITED(status) && WEXITSTATUS(status) <= kNotSetUp) return static_cast<Saved>(WEXITSTATUS(status));
+  return WIFSIGNALED(status) ? kKilled : kNotSetUp;
 }
 
 class SaveSafety : public ::testing::Test {
@@ -297,20 +340,87 @@ TEST_F(SaveSafety, LateFailureIsReportedAsTheDiskHasIt) {
   }
 }
 
-// A save killed while it writes (past its file size limit) leaves the old
-// file and nothing beside it: the new file had no name yet.
-TEST_F(SaveSafety, KilledSaveLeavesNoTrace) {
+// A save killed part-way, at each point that leaves something different.
+// Unless it wrote in place, the old file stays whole, and beside it at most
+// one hidden .doc.txt.XXXXXX: the complete new text, with the old file's mode,
+// when the kill came between naming the unnamed new file and the rename; a
+// part of it when the new file had that name from the start.
+TEST_F(SaveSafety, WhatAKilledSaveLeaves) {
   const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
   if (probe < 0) GTEST_SKIP() << "the file system of " << dir_ << " has no unnamed files (O_TMPFILE)";
   ::close(probe);
-  ASSERT_TRUE(writeBytes(path("doc.txt"), "old\r\n"));
-  Child limited;
-  limited.fileLimit = 64 * 1024;
-  for (const char* name : {"doc.txt", "new.txt"}) {
-    SCOPED_TRACE(name);
-    EXPECT_STREQ(kSavedNames[saveInChild(path(name), lines(1024 * 1024, 'k'), limited)], kSavedNames[kKilled]);
-    EXPECT_EQ(readBytes(path("doc.txt")), "old\r\n");
-    EXPECT_EQ(namesIn(dir_), std::set<std::string>{"doc.txt"});
+  enum Left {
+    kOldFile,           // the old file, nothing beside it
+    kWholeHiddenFile,   // and the complete new text under a hidden name
+    kPartHiddenFile,    // and part of the new text under a hidden name
+    kPartWrittenInPlace,  // the file (every name of it) holds the start of the new text
+  };
+  struct Case {
+    const char* name;
+    const char* target;
+    Child how;
+    bool secondLink;
+    Left left;
+  };
+  constexpr rlim_t kLimit = 64 * 1024;  // the kill comes when the save goes past it
+  const std::vector<Case> cases = {
+      {"while writing the unnamed new file", "doc.txt", {false, kLimit, true}, false, kOldFile},
+      {"while writing an unnamed file for a new name", "new.txt", {false, kLimit, true}, false, kOldFile},
+      {"between naming the unnamed new file and the rename", "doc.txt",
+       {false, RLIM_INFINITY, true, WPwriteOptions::Fault::None, true}, false, kWholeHiddenFile},
+      {"while writing a new file with a hidden name", "doc.txt", {false, kLimit, false}, false, kPartHiddenFile},
+      {"while writing in place", "doc.txt", {false, kLimit, true}, true, kPartWrittenInPlace},
+  };
+  const std::string old = "old\r\n";
+  const std::string plain = lines(1024 * 1024, 'k');
+  const std::string text = crlf(plain);
+  auto startOfText = [&](const std::string& bytes) {
+    return !bytes.empty() && bytes.size() < text.size() && text.compare(0, bytes.size(), bytes) == 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = path("f");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string doc = folder + "/doc.txt";
+    ASSERT_TRUE(writeBytes(doc, old));
+    ASSERT_EQ(::chmod(doc.c_str(), 0640), 0);
+    std::set<std::string> names = {"doc.txt"};
+    if (c.secondLink) {
+      ASSERT_EQ(::link(doc.c_str(), (folder + "/other").c_str()), 0);
+      names.insert("other");
+    }
+    const Facts before = factsOf(doc);
+
+    EXPECT_STREQ(kSavedNames[saveInChild(folder + "/" + c.target, plain, c.how)],
+                 kSavedNames[kKilled]);
+    std::set<std::string> hidden;
+    for (const std::string& name : namesIn(folder))
+      if (!names.count(name)) hidden.insert(name);
+    const Facts after = factsOf(doc);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.mode, before.mode);
+    if (c.left == kPartWrittenInPlace) {
+      EXPECT_TRUE(startOfText(readBytes(doc))) << readBytes(doc).size() << " bytes";
+      EXPECT_EQ(readBytes(folder + "/other"), readBytes(doc));
+    } else {
+      EXPECT_EQ(readBytes(doc), old);
+    }
+    if (c.left == kOldFile || c.left == kPartWrittenInPlace) {
+      EXPECT_EQ(hidden, std::set<std::string>{});
+    } else if (hidden.size() != 1 || hidden.begin()->rfind(".doc.txt.", 0) != 0 ||
+               hidden.begin()->size() != std::string(".doc.txt.XXXXXX").size()) {
+      ADD_FAILURE() << "expected one hidden .doc.txt.XXXXXX beside doc.txt, found " << hidden.size() << " names";
+    } else {
+      const std::string left = folder + "/" + *hidden.begin();
+      if (c.left == kWholeHiddenFile) {
+        EXPECT_TRUE(readBytes(left) == text) << readBytes(left).size() << " bytes";
+        EXPECT_EQ(factsOf(left).mode, before.mode);
+      } else {
+        EXPECT_TRUE(startOfText(readBytes(left))) << readBytes(left).size() << " bytes";
+      }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
   }
 }
 

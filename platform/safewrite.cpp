@@ -246,7 +246,8 @@ bool finishInPlace(WriteStream* s, bool ok) {
 }
 
 // Gives the unnamed new file a name: the target's itself when there is no
-// old file, else a hidden one that the rename then moves over the target.
+// old file, else a hidden one that the rename then moves over the target
+// (a link cannot replace a name, and a rename needs one to start from).
 bool nameNewFile(WriteStream* s) {
   const std::string proc = "/proc/self/fd/" + std::to_string(s->fd);
   auto link = [&](const std::string& name) {

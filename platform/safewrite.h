@@ -7,14 +7,17 @@
 //             it, a hidden temporary name that a failure removes). At fclose
 //             it is flushed to disk, given the old file's owner, group, mode,
 //             extended attributes and ACL, and only then takes the old
-//             file's place.
+//             file's place: named .<name>.XXXXXX and at once renamed over
+//             it. A kill between the two leaves that name, holding the whole
+//             new text; a kill before leaves nothing but that hidden name
+//             where the file system lacks O_TMPFILE.
 //   in place  when the old file cannot be replaced without losing something:
 //             its folder cannot be written, it has other hard links, or its
 //             owner or any other attribute cannot be given to a new file.
 //             The old bytes are kept in memory; room is made before each
 //             write (posix_fallocate, nothing is cut); the file is cut to the
 //             new length only after the new bytes are on disk. On any failure
-//             the old bytes are put back.
+//             the old bytes are put back; a kill leaves the file part written.
 //
 // Either way a failure is reported by fputs or fclose (EOF, errno set), and
 // fclose succeeds only once the new text is on disk (fsync). A failure up to

@@ -303,8 +303,8 @@ TEST_F(SaveSafety, LateFailureIsReportedAsTheDiskHasIt) {
     Saved saved;
   };
   const std::vector<Case> cases = {
-      {"folder sync after an unnamed new file replaced the old one", Fault::FolderSync, true, "old\r\n", false, kFailed},
-      {"folder sync after a hidden new file replaced the old one", Fault::FolderSync, false, "old\r\n", false, kFailed},
+      {"folder sync after an unnamed file replaced the old one", Fault::FolderSync, true, "old\r\n", false, kFailed},
+      {"folder sync after a hidden file replaced the old one", Fault::FolderSync, false, "old\r\n", false, kFailed},
       {"folder sync after a new file was named", Fault::FolderSync, true, nullptr, false, kFailed},
       {"close after the old file was replaced", Fault::Close, true, "old\r\n", false, kWritten},
       {"close after writing in place", Fault::Close, true, "old, longer than the new text\r\n", true, kWritten},
@@ -350,10 +350,10 @@ TEST_F(SaveSafety, WhatAKilledSaveLeaves) {
   if (probe < 0) GTEST_SKIP() << "the file system of " << dir_ << " has no unnamed files (O_TMPFILE)";
   ::close(probe);
   enum Left {
-    kOldFile,           // the old file, nothing beside it
-    kWholeHiddenFile,   // and the complete new text under a hidden name
-    kPartHiddenFile,    // and part of the new text under a hidden name
-    kPartWrittenInPlace,  // the file (every name of it) holds the start of the new text
+    kOldFile,             // the old file, nothing beside it
+    kWholeHiddenFile,     // and the complete new text under a hidden name
+    kPartHiddenFile,      // and part of the new text under a hidden name
+    kPartWrittenInPlace,  // every name of the file holds the start of the new text
   };
   struct Case {
     const char* name;
@@ -391,8 +391,7 @@ TEST_F(SaveSafety, WhatAKilledSaveLeaves) {
     }
     const Facts before = factsOf(doc);
 
-    EXPECT_STREQ(kSavedNames[saveInChild(folder + "/" + c.target, plain, c.how)],
-                 kSavedNames[kKilled]);
+    EXPECT_STREQ(kSavedNames[saveInChild(folder + "/" + c.target, plain, c.how)], kSavedNames[kKilled]);
     std::set<std::string> hidden;
     for (const std::string& name : namesIn(folder))
       if (!names.count(name)) hidden.insert(name);

@@ -20,15 +20,17 @@
 //             the old bytes are put back; a kill leaves the file part written.
 //
 // Either way a failure is reported by fputs or fclose (EOF, errno set), and
-// fclose succeeds only once the new text is on disk (fsync). A failure up to
-// the moment the new text takes the file's place leaves the old file with its
-// bytes. After that moment the file holds the new text whole, and:
+// fclose succeeds only once the new text is on disk (fsync, where the file
+// system has it). A failure up to the moment the new text takes the file's
+// place leaves the old file with its bytes. After that moment the file holds
+// the new text whole, and:
 //   - the folder's fsync after the rename fails: reported, since the rename
 //     may not survive a crash (which would bring the old file back);
-//   - the close fails: no failure, the fsync before it put the bytes on disk.
+//   - the close fails: no failure once an fsync has put the bytes on disk;
+//     where nothing could sync them, the close is the last word on the
+//     writes and its failure is reported.
 // Something that is not a regular file (a device, a FIFO) is opened without
-// waiting and written as it is: a FIFO with no reader fails to open (ENXIO);
-// where it cannot be synced, a failing close is reported.
+// waiting and written as it is: a FIFO with no reader fails to open (ENXIO).
 #pragma once
 #include <cstdio>
 #include <string>

@@ -8,8 +8,9 @@
 //   "rt", "r"  text-mode reading (textread.h): each CR LF becomes LF; only
 //              regular files open.
 //   "wt", "w"  text-mode writing (safewrite.h): each LF is written as CR LF;
-//              a failure leaves the old file with its bytes and is reported
-//              by fputs or fclose.
+//              a failure is reported by fputs or fclose and leaves the old
+//              file with its bytes, unless it came after the new text took
+//              the file's place (safewrite.h tells when).
 //   others     passed to the C library's fopen as they are.
 //
 // A path that is not valid Shift_JIS fails to open (NULL, errno EILSEQ).

@@ -74,7 +74,7 @@ void memmem_100MB_no_match(benchmark::State& state) {
 
 void replaceBench(benchmark::State& state, const std::string& in, const char* search, const std::string& replacement,
                   const char* countRow) {
-  int count = 0;
+  int64_t count = 0;
   for (auto _ : state) {
     std::string result;
     count = replace_all(in.data(), in.size(), search, std::strlen(search), replacement.data(), replacement.size(),
@@ -82,7 +82,7 @@ void replaceBench(benchmark::State& state, const std::string& in, const char* se
     benchmark::DoNotOptimize(result.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
-  if (countRow) table::row(state, countRow, count, "matches");
+  if (countRow) table::row(state, countRow, static_cast<double>(count), "matches");
 }
 
 void replace_100MB_no_match(benchmark::State& state) { replaceBench(state, text(), kAbsent, "X", nullptr); }

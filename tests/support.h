@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
@@ -85,6 +86,18 @@ inline bool writeBytes(const std::string& path, const std::string& bytes) {
   return ::close(fd) == 0 && ok;
 }
 inline bool writeBytes(const QString& path, const std::string& bytes) { return writeBytes(path.toStdString(), bytes); }
+
+// Bytes of memory the system can still give (MemAvailable), 0 when unknown.
+inline unsigned long long availableMemory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  unsigned long long kb = 0;
+  while (meminfo >> key >> kb) {
+    if (key == "MemAvailable:") return kb * 1024;
+    meminfo.ignore(256, '\n');
+  }
+  return 0;
+}
 
 // Text with each LF written as CR LF, as a text-mode write puts it on disk.
 inline std::string crlf(const std::string& text) {

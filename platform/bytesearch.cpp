@@ -3,6 +3,12 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace {
+// The byte in all sixteen lanes, built in a register (a byte stored and read
+// back as a word would stall every call).
+__m128i splat(char c) { return _mm_set1_epi32(static_cast<int>(0x01010101u * static_cast<unsigned char>(c))); }
+}  // namespace
 #endif
 
 // Thirty-two candidate starts at a time: a start is tested in full only where
@@ -15,8 +21,8 @@ const char* WPmemmem(const char* haystack, size_t length, const char* needle, si
   size_t i = 0;
 #if defined(__SSE2__)
   const size_t lastAt = needleLength - 1;
-  const __m128i first = _mm_set1_epi8(needle[0]);
-  const __m128i last = _mm_set1_epi8(needle[lastAt]);
+  const __m128i first = splat(needle[0]);
+  const __m128i last = splat(needle[lastAt]);
   auto candidates = [&](size_t at) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + lastAt));
@@ -26,7 +32,7 @@ const char* WPmemmem(const char* haystack, size_t length, const char* needle, si
     unsigned long mask = candidates(i) | static_cast<unsigned long>(candidates(i + 16)) << 16;
     while (mask) {
       const size_t at = i + static_cast<size_t>(__builtin_ctzl(mask));
-      if (std::memcmp(haystack + at + 1, needle + 1, needleLength - 2) == 0) return haystack + at;
+      if (needleLength == 2 || std::memcmp(haystack + at + 1, needle + 1, needleLength - 2) == 0) return haystack + at;
       mask &= mask - 1;
     }
   }
@@ -39,7 +45,7 @@ const char* WPmemmem(const char* haystack, size_t length, const char* needle, si
 size_t WPcountByte(const char* p, size_t length, char c) {
   size_t count = 0, i = 0;
 #if defined(__SSE2__)
-  const __m128i want = _mm_set1_epi8(c);
+  const __m128i want = splat(c);
   const __m128i zero = _mm_setzero_si128();
   while (length - i >= 16) {
     // Each byte lane counts up to 255 matches before the lanes are summed.
@@ -61,8 +67,8 @@ size_t WPcountByte(const char* p, size_t length, char c) {
 void WPswapByte(char* p, size_t length, char from, char to) {
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i f = _mm_set1_epi8(from);
-  const __m128i t = _mm_set1_epi8(to);
+  const __m128i f = splat(from);
+  const __m128i t = splat(to);
   for (; length - i >= 16; i += 16) {
     __m128i* at = reinterpret_cast<__m128i*>(p + i);
     const __m128i v = _mm_loadu_si128(at);

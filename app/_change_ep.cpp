@@ -1,5 +1,8 @@
 // Replace: every occurrence of the search string in the editor's text, left
 // to right and without overlap, byte by byte; then report the count.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,31 +17,43 @@ namespace {
 WSCfunctionRegister op("change_ep", change_ep);
 }
 
-int replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
-                size_t replacementLen, std::string& result) {
+int64_t replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
+                    size_t replacementLen, std::string& result) {
   result.clear();
   if (searchLen == 0) return 0;
   const char* end = text + textLen;
 
   // First the count, so that the new text is built once at its exact size.
-  int count = 0;
-  for (const char* p = text; const char* hit = WPmemmem(p, static_cast<size_t>(end - p), search, searchLen);
-       p = hit + searchLen)
-    ++count;
+  size_t count = 0;
+  if (searchLen == 1)
+    count = WPcountByte(text, textLen, search[0]);
+  else
+    for (const char* p = text; const char* hit = WPmemmem(p, static_cast<size_t>(end - p), search, searchLen);
+         p = hit + searchLen)
+      ++count;
   if (count == 0) return 0;
 
-  const size_t n = static_cast<size_t>(count);
-  result.reserve(textLen - n * searchLen + n * replacementLen);
+  result.reserve(textLen - count * searchLen + count * replacementLen);
   vq_adviseHugePages(result.data(), result.capacity());
+  if (searchLen == 1 && replacementLen == 1) {
+    // One byte for another: copied and swapped in pieces that stay in the cache.
+    constexpr size_t kPiece = 64 * 1024;
+    for (size_t at = 0; at < textLen; at += kPiece) {
+      const size_t n = std::min(kPiece, textLen - at);
+      result.append(text + at, n);
+      WPswapByte(result.data() + at, n, search[0], replacement[0]);
+    }
+    return static_cast<int64_t>(count);
+  }
   const char* p = text;
-  for (int i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const char* hit = WPmemmem(p, static_cast<size_t>(end - p), search, searchLen);
     result.append(p, static_cast<size_t>(hit - p));
     result.append(replacement, replacementLen);
     p = hit + searchLen;
   }
   result.append(p, static_cast<size_t>(end - p));
-  return count;
+  return static_cast<int64_t>(count);
 }
 
 void change_ep(WSCbase*) {
@@ -47,14 +62,14 @@ void change_ep(WSCbase*) {
   WSCvariant replacement = newvifi_001->getProperty(_WSNlabelString());
 
   std::string result;
-  const int count = replace_all(text, std::strlen(text), search, std::strlen(search), replacement,
-                                std::strlen(replacement), result);
+  const int64_t count = replace_all(text, std::strlen(text), search, std::strlen(search), replacement,
+                                    std::strlen(replacement), result);
 
   // With nothing found the text stays as it is, and a set of the same text would change nothing.
   if (count > 0) newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::move(result)));
 
-  char message[64];
-  std::sprintf(message, "置換件数は、%d件です！", count);
+  char message[64];  // the text's 22 bytes, at most 20 characters of a 64-bit count, the NUL
+  std::snprintf(message, sizeof message, "置換件数は、%" PRId64 "件です！", count);
   newmess_004->setProperty(_WSNlabelString(), WSCvariant(message));
   newmess_004->popup();
 }

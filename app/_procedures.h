@@ -1,6 +1,7 @@
 // Velquist's procedures, its document state and its current file path.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "WSCbase.h"
@@ -43,5 +44,5 @@ bool save_before_discard();
 // _change_ep: the replace scan, one pass left to right without overlap;
 // inserted text is never scanned again. Returns the count; result gets the
 // new text, and stays empty when the count is 0 (the text is then unchanged).
-int replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
-                size_t replacementLen, std::string& result);
+int64_t replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
+                    size_t replacementLen, std::string& result);

@@ -40,6 +40,16 @@ const std::string& marked() {
   return t;
 }
 
+// A match at every byte: 'a', with a line feed every 999 bytes.
+const std::string& letters() {
+  static const std::string t = [] {
+    std::string s(kSize, 'a');
+    for (size_t i = 998; i < kSize; i += 999) s[i] = '\n';
+    return s;
+  }();
+  return t;
+}
+
 const char kAbsent[] = "\x83\x5c\x83\x74\x83\x67";  // a word the text does not hold
 
 void memcpy_100MB(benchmark::State& state) {
@@ -74,7 +84,7 @@ void memmem_100MB_no_match(benchmark::State& state) {
 
 void replaceBench(benchmark::State& state, const std::string& in, const char* search, const std::string& replacement,
                   const char* countRow) {
-  int count = 0;
+  int64_t count = 0;
   for (auto _ : state) {
     std::string result;
     count = replace_all(in.data(), in.size(), search, std::strlen(search), replacement.data(), replacement.size(),
@@ -82,7 +92,7 @@ void replaceBench(benchmark::State& state, const std::string& in, const char* se
     benchmark::DoNotOptimize(result.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
-  if (countRow) table::row(state, countRow, count, "matches");
+  if (countRow) table::row(state, countRow, static_cast<double>(count), "matches");
 }
 
 void replace_100MB_no_match(benchmark::State& state) { replaceBench(state, text(), kAbsent, "X", nullptr); }
@@ -95,6 +105,16 @@ void replace_100MB_128B_replacement(benchmark::State& state) {
   replaceBench(state, marked(), "@#@", std::string(128, 'R'), nullptr);
 }
 
+// One byte for another, every byte but the line feeds a match.
+void replace_100MB_one_byte_everywhere(benchmark::State& state) {
+  replaceBench(state, letters(), "a", "b", "replace_100MB_one_byte_everywhere_count");
+}
+
+// Two bytes for one, a match at every other byte.
+void replace_100MB_two_bytes_everywhere(benchmark::State& state) {
+  replaceBench(state, letters(), "aa", "b", "replace_100MB_two_bytes_everywhere_count");
+}
+
 #define ROW(f) BENCHMARK(f)->Unit(benchmark::kMillisecond)->UseRealTime()
 ROW(memcpy_100MB);
 ROW(copy_100MB_to_new_memory);
@@ -102,6 +122,8 @@ ROW(replace_100MB_no_match);
 ROW(memmem_100MB_no_match);
 ROW(replace_100MB_match_per_100B);
 ROW(replace_100MB_128B_replacement);
+ROW(replace_100MB_one_byte_everywhere);
+ROW(replace_100MB_two_bytes_everywhere);
 
 }  // namespace
 

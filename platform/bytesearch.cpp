@@ -3,6 +3,12 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace {
+// The byte in all sixteen lanes, built in a register (a byte stored and read
+// back as a word would stall every call).
+__m128i splat(char c) { return _mm_set1_epi32(static_cast<int>(0x01010101u * static_cast<unsigned char>(c))); }
+}  // namespace
 #endif
 
 // Thirty-two candidate starts at a time: a start is tested in full only where
@@ -15,8 +21,8 @@ const char* WPmemmem(const char* haystack, size_t length, const char* needle, si
   size_t i = 0;
 #if defined(__SSE2__)
   const size_t lastAt = needleLength - 1;
-  const __m128i first = _mm_set1_epi8(needle[0]);
-  const __m128i last = _mm_set1_epi8(needle[lastAt]);
+  const __m128i first = splat(needle[0]);
+  const __m128i last = splat(needle[lastAt]);
   auto candidates = [&](size_t at) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + lastAt));
@@ -26,7 +32,7 @@ const char* WPmemmem(const char* haystack, size_t length, const char* needle, si
     unsigned long mask = candidates(i) | static_cast<unsigned long>(candidates(i + 16)) << 16;
     while (mask) {
       const size_t at = i + static_cast<size_t>(__builtin_ctzl(mask));
-      if (std::memcmp(haystack + at + 1, needle + 1, needleLength - 2) == 0) return haystack + at;
+      if (needleLength == 2 || std::memcmp(haystack + at + 1, needle + 1, needleLength - 2) == 0) return haystack + at;
       mask &= mask - 1;
     }
   }
@@ -34,4 +40,42 @@ const char* WPmemmem(const char* haystack, size_t length, const char* needle, si
   for (; i < starts; ++i)
     if (haystack[i] == needle[0] && std::memcmp(haystack + i, needle, needleLength) == 0) return haystack + i;
   return nullptr;
+}
+
+size_t WPcountByte(const char* p, size_t length, char c) {
+  size_t count = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i want = splat(c);
+  const __m128i zero = _mm_setzero_si128();
+  while (length - i >= 16) {
+    // Each byte lane counts up to 255 matches before the lanes are summed.
+    size_t blocks = (length - i) / 16;
+    if (blocks > 255) blocks = 255;
+    __m128i lanes = zero;
+    for (size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, want));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; i < length; ++i) count += p[i] == c;
+  return count;
+}
+
+void WPswapByte(char* p, size_t length, char from, char to) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i f = splat(from);
+  const __m128i t = splat(to);
+  for (; length - i >= 16; i += 16) {
+    __m128i* at = reinterpret_cast<__m128i*>(p + i);
+    const __m128i v = _mm_loadu_si128(at);
+    const __m128i hit = _mm_cmpeq_epi8(v, f);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, t)));
+  }
+#endif
+  for (; i < length; ++i)
+    if (p[i] == from) p[i] = to;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
@@ -85,6 +86,28 @@ inline bool writeBytes(const std::string& path, const std::string& bytes) {
   return ::close(fd) == 0 && ok;
 }
 inline bool writeBytes(const QString& path, const std::string& bytes) { return writeBytes(path.toStdString(), bytes); }
+
+// Bytes of memory this process can still get: MemAvailable, or less where the
+// container's memory limit (cgroup v2 or v1) leaves less. 0 when unknown.
+inline unsigned long long availableMemory() {
+  auto number = [](const char* path) -> unsigned long long {
+    std::ifstream in(path);
+    unsigned long long n = 0;
+    return in >> n ? n : ~0ull;  // "max" and missing files: no limit
+  };
+  unsigned long long available = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  for (unsigned long long kb = 0; meminfo >> key >> kb; meminfo.ignore(256, '\n'))
+    if (key == "MemAvailable:") available = kb * 1024;
+  for (auto [limit, used] : {std::pair{"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
+                             std::pair{"/sys/fs/cgroup/memory/memory.limit_in_bytes",
+                                       "/sys/fs/cgroup/memory/memory.usage_in_bytes"}}) {
+    const unsigned long long max = number(limit), current = number(used);
+    if (max != ~0ull && current != ~0ull) available = std::min(available, max > current ? max - current : 0);
+  }
+  return available;
+}
 
 // Text with each LF written as CR LF, as a text-mode write puts it on disk.
 inline std::string crlf(const std::string& text) {

@@ -4,14 +4,17 @@
 
 #include "textview_qt.h"
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "apphelpers.h"
+#include "hugepages.h"
 
 namespace apptest {
 namespace {
 
-std::string countMessage(int n) { return sj((u8"置換件数は、" + std::to_string(n) + u8"件です！").c_str()); }
+std::string countUtf8(long long n) { return u8"置換件数は、" + std::to_string(n) + u8"件です！"; }
+std::string countMessage(long long n) { return sj(countUtf8(n).c_str()); }
 
 // An independent reference: left to right, no overlap, inserted text never rescanned.
 std::string replaceReference(const std::string& text, const std::string& search, const std::string& replacement,
@@ -103,6 +106,23 @@ TEST_F(AppReplace, SeveralMegabytesWithALongReplacement) {
   EXPECT_EQ(textOf(newmess_004), countMessage(count));
 }
 
+// One byte for another is copied in pieces: every byte value, across the pieces' edges.
+TEST(ReplaceAll, OneByteForAnotherOverManyPieces) {
+  std::mt19937 random(11);
+  std::string text(300 * 1000 + 7, ' ');
+  const char alphabet[] = {'A', 'B', '\x83', 'b', '\n', '\0', '\xff'};
+  for (char& c : text) c = alphabet[random() % sizeof alphabet];
+  const char* pairs[][2] = {{"A", "B"}, {"\x83", "\x81"}, {"\n", "\xff"}, {"\xff", "\n"}};
+  for (const auto& pair : pairs) {
+    const std::string search(pair[0], 1), replacement(pair[1], 1);
+    int expectedCount = 0;
+    const std::string expected = replaceReference(text, search, replacement, &expectedCount);
+    std::string result;
+    EXPECT_EQ(replace_all(text.data(), text.size(), search.data(), 1, replacement.data(), 1, result), expectedCount);
+    EXPECT_TRUE(result == expected) << "replacing byte " << int(static_cast<unsigned char>(search[0]));
+  }
+}
+
 TEST_F(AppReplace, EmptySearchStringChangesNothing) {
   fill("abc", "", "x");
   EXPECT_EQ(numberOf(newvbtn_000, _WSNdet()), 0);
@@ -113,6 +133,57 @@ TEST_F(AppReplace, EmptySearchStringChangesNothing) {
   EXPECT_EQ(textOf(newmess_004), countMessage(0));
   EXPECT_EQ(text_update, state);
 }
+
+// ---- counts past 32 bits -------------------------------------------------------
+
+// A file of 'a' with a CR LF every 1,000 bytes: in the editor, lines of 998 'a' and an LF.
+struct HugeCase {
+  const char* name;
+  size_t lines;
+};
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
+class AppReplaceHugeText : public AppTest, public ::testing::WithParamInterface<HugeCase> {};
+
+TEST_P(AppReplaceHugeText, EveryOccurrenceReplacedAndTheTrueCountShown) {
+  constexpr size_t kLine = 999;
+  const size_t size = GetParam().lines * kLine;
+  const long long count = static_cast<long long>(GetParam().lines) * (kLine - 1);
+  // The text, and the result beside it while the editor takes it.
+  const unsigned long long needed = 2ull * size + (1ull << 30);
+  const unsigned long long available = availableMemory();
+  if (available < needed)
+    GTEST_SKIP() << "needs " << (needed >> 20) << " MB of free memory, the machine has " << (available >> 20) << " MB";
+  {
+    std::string text;
+    text.reserve(size);
+    vq_adviseHugePages(text.data(), size);
+    text.append(size, 'a');
+    for (size_t at = kLine - 1; at < size; at += kLine) text[at] = '\n';
+    newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::move(text)));
+  }
+  newvifi_000->setProperty(_WSNlabelString(), WSCvariant("a"));
+  newvifi_001->setProperty(_WSNlabelString(), WSCvariant("b"));
+  ASSERT_EQ(numberOf(newvbtn_000, _WSNdet()), 1);
+  answerNext(u8"閉じる");
+  pressReplace();
+  EXPECT_EQ(textOf(newmess_004), countMessage(count));
+  ASSERT_EQ(answeredDialogs().size(), 1u);
+  EXPECT_TRUE(answeredDialogs()[0].shows(countUtf8(count).c_str()));
+
+  // Every line all 'b', every line break in its place: looked at where it is, not copied.
+  const WSCvariant result = newtext_000->getProperty(_WSNlabelString());
+  ASSERT_EQ(result.getLength(), size);
+  const std::string line = std::string(kLine - 1, 'b') + '\n';
+  const char* bytes = result.getString();
+  size_t wrong = 0;
+  for (size_t at = 0; at < size; at += kLine) wrong += std::memcmp(bytes + at, line.data(), kLine) != 0;
+  EXPECT_EQ(wrong, 0u) << "lines not all 'b' and an LF";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AppReplaceHugeText,
+                         ::testing::Values(HugeCase{"Past2To31Matches", 2200 * 1000},   // 2.2 GB
+                                           HugeCase{"Past2To32Matches", 4400 * 1000}),  // 4.4 GB
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- bytes the user did not touch ----------------------------------------------
 

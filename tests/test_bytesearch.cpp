@@ -1,6 +1,8 @@
-// The fast byte search finds exactly what memmem finds.
+// The fast byte searches find exactly what memmem and a plain loop find.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -46,6 +48,53 @@ TEST(ByteSearch, AgreesWithMemmemOnRandomText) {
     for (char& c : needle) c = static_cast<char>('a' + random() % 3);
     ASSERT_EQ(viaFast(hay, needle), viaLibc(hay, needle)) << hay << " / " << needle;
   }
+}
+
+TEST(ByteCount, AgreesWithAPlainCount) {
+  std::mt19937 random(5);
+  // Past 255 blocks of 16 every byte lane has been summed at least once.
+  for (size_t length : {0, 1, 15, 16, 17, 255 * 16, 255 * 16 + 1, 255 * 16 * 3 + 9, 100000}) {
+    std::string all(length, '\x83');
+    EXPECT_EQ(WPcountByte(all.data(), all.size(), '\x83'), length);
+    std::string mixed(length, ' ');
+    for (char& c : mixed) c = "a\x83\n\xff"[random() % 4];
+    for (char c : {'a', '\x83', '\xff', 'z'})
+      EXPECT_EQ(WPcountByte(mixed.data(), mixed.size(), c), static_cast<size_t>(std::count(mixed.begin(), mixed.end(), c)))
+          << length;
+  }
+}
+
+TEST(ByteSwap, ChangesThatByteOnly) {
+  std::mt19937 random(9);
+  for (size_t length : {0, 1, 15, 16, 17, 33, 1000}) {
+    std::string text(length, ' ');
+    for (char& c : text) c = "a\x83\n\xff"[random() % 4];
+    for (auto [from, to] : {std::pair{'\x83', '\x81'}, std::pair{'a', '\xff'}, std::pair{'\n', 'a'}}) {
+      std::string swapped = text;
+      WPswapByte(swapped.data(), swapped.size(), from, to);
+      std::string expected = text;
+      std::replace(expected.begin(), expected.end(), from, to);
+      EXPECT_EQ(swapped, expected) << length;
+    }
+  }
+}
+
+// Offsets and counts past 2^31 and 2^32, in 4.5 GB of zero pages that take no memory until written.
+TEST(ByteSearch, OffsetsAndCountsPast32Bits) {
+  const size_t size = (9ull << 29) + 5;
+  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (map == MAP_FAILED) GTEST_SKIP() << "no room for a 4.5 GB sparse mapping: " << std::strerror(errno);
+  char* hay = static_cast<char*>(map);
+  EXPECT_EQ(WPcountByte(hay, size, '\0'), size);
+  const std::string needle = "x\x83y";
+  for (size_t at : {(1ull << 31) - 1, (1ull << 32) - 2, (1ull << 32) + 7}) {
+    std::memcpy(hay + at, needle.data(), needle.size());
+    EXPECT_EQ(WPmemmem(hay, size, needle.data(), needle.size()), hay + at) << at;
+    EXPECT_EQ(WPmemmem(hay, size, "\x83", 1), hay + at + 1) << at;
+    EXPECT_EQ(WPcountByte(hay, size, '\x83'), 1u) << at;
+    std::memset(hay + at, 0, needle.size());
+  }
+  munmap(map, size);
 }
 
 }  // namespace

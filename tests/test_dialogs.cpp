@@ -472,9 +472,9 @@ TEST_F(FileSelectTest, StartsInHomeAndListsNamesAsShiftJis) {
   EXPECT_EQ(std::string(f->getFileName()), sj(home + QString::fromUtf8("/ソ.txt")));
   EXPECT_EQ(std::string(f->getProperty("fileName").getString()), sj("ソ.txt"));
 
-  // "fileName": the field alone, trimmed, backslashes as "/".
+  // "fileName": the field alone, as it is.
   f->setPropertyV("fileName", " sub\\b.txt  ");
-  EXPECT_STREQ(f->getProperty("fileName").getString(), "sub/b.txt");
+  EXPECT_STREQ(f->getProperty("fileName").getString(), " sub\\b.txt  ");
 }
 
 TEST_F(FileSelectTest, OkNeedsANameAndOpensSelectedFolders) {
@@ -507,8 +507,10 @@ TEST_F(FileSelectTest, TypedPathsAndEnter) {
   };
   const std::vector<Case> cases = {
       {home + "/docs/x.txt", true, home + "/docs", "x.txt"},
-      {"docs\\deep\\y.txt", true, home + "/docs/deep", "y.txt"},
-      {"  z.txt  ", true, home, "z.txt"},
+      // Taken as typed: a backslash is part of the name, and so are spaces.
+      {"docs\\deep\\y.txt", true, home, "docs\\deep\\y.txt"},
+      {"  z.txt  ", true, home, "  z.txt  "},
+      {home + "/docs/ v.txt ", true, home + "/docs", " v.txt "},
       {"docs/../a.txt", true, home, "a.txt"},
       {"/r.txt", true, "/", "r.txt"},
       {"docs", false, home + "/docs", ""},
@@ -536,6 +538,38 @@ TEST_F(FileSelectTest, TypedPathsAndEnter) {
     const QString path = c.folder == "/" ? "/" + c.name : c.folder + "/" + c.name;
     EXPECT_EQ(std::string(f->getFileName()), sj(path));
   }
+}
+
+TEST_F(FileSelectTest, APickedNameIsUsedExactlyAsListed) {
+  // Each beside its plain twin "d.txt", which the pick must not become.
+  const char* const names[] = {" d.txt", "d.txt ", "d\\.txt", "~", "d.txt"};
+  for (const char* name : names) {
+    QFile f(home + "/" + QString::fromUtf8(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+  }
+  enum Way { kDoubleClick, kOkButton, kEnterInName };
+  for (const char* name : names)
+    for (Way way : {kDoubleClick, kOkButton, kEnterInName}) {
+      SCOPED_TRACE(testing::Message() << "[" << name << "] way " << way);
+      WSCfileSelect* f = makeFile();
+      const long r = popupWith(f, [&](QDialog* w) {
+        QListWidgetItem* item = entry(w, name);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->flags() & Qt::ItemIsEnabled);
+        QListWidget* l = list(w);
+        const QPoint at = l->visualItemRect(item).center();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(nameField(w)->text(), QString::fromUtf8(name));
+        switch (way) {
+          case kDoubleClick: QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at); break;
+          case kOkButton: click(w, "開く"); break;
+          case kEnterInName: QTest::keyClick(nameField(w), Qt::Key_Return); break;
+        }
+      });
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(std::string(f->getFileName()), sj(home) + "/" + name);
+      EXPECT_EQ(std::string(f->getProperty("fileName").getString()), name);
+    }
 }
 
 TEST_F(FileSelectTest, EachDialogKeepsItsOwnFolder) {

@@ -446,6 +446,11 @@ TEST_F(FileSelectTest, StartsInHomeAndListsNamesAsShiftJis) {
   const long r = popupWith(f, [&](QDialog* w) {
     EXPECT_EQ(folderField(w)->text(), home);
     EXPECT_EQ(w->focusWidget(), nameField(w));
+    // Captions with the full-width colon of the main window.
+    QStringList captions;
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (l->buddy() == folderField(w) || l->buddy() == nameField(w)) captions << l->text();
+    EXPECT_EQ(captions, (QStringList{QString::fromUtf8("フォルダ："), QString::fromUtf8("ファイル名：")}));
     for (const char* name : {"..", "docs", "a.txt", "ソ.txt"}) {
       QListWidgetItem* item = entry(w, name);
       ASSERT_NE(item, nullptr) << name;

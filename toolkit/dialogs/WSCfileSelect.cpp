@@ -113,14 +113,14 @@ void WSCfileSelect::buildContent() {
   c->area = new QWidget(w);
   c->hooks = new QObject;
 
-  auto* folderLabel = new QLabel(QString::fromUtf8("フォルダ:"), c->area);
+  auto* folderLabel = new QLabel(QString::fromUtf8("フォルダ："), c->area);
   c->folder = new QLineEdit(c->area);
   c->folder->setObjectName("folder");
   c->folder->setValidator(new RefuseUnconvertibleValidator(c->folder));
   c->list = new QListWidget(c->area);
   c->list->setObjectName("list");
   c->list->setSelectionMode(QAbstractItemView::SingleSelection);
-  auto* nameLabel = new QLabel(QString::fromUtf8("ファイル名:"), c->area);
+  auto* nameLabel = new QLabel(QString::fromUtf8("ファイル名："), c->area);
   c->name = new QLineEdit(c->area);
   c->name->setObjectName("fileName");
   c->name->setValidator(new RefuseUnconvertibleValidator(c->name));

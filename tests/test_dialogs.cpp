@@ -342,6 +342,50 @@ TEST_F(DialogTest, ChildFollowsTheDialogByItsAnchors) {
   EXPECT_EQ(d->getProperty("width").getLong(), 400);
 }
 
+TEST_F(DialogTest, EveryPopupShowsTheDialogAtItsOwnSizeAfterTheUserResizedIt) {
+  struct Case {
+    const char* what;
+    Kind kind;
+    QSize size;
+    QSize dragged;
+  } cases[] = {
+      {"usage", kPlain, {560, 420}, {900, 700}},
+      {"version", kPlain, {240, 200}, {600, 500}},
+      {"open", kFile, {400, 300}, {800, 650}},
+      {"save as", kFile, {400, 300}, {300, 220}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<WSCbaseDialog> d(makeKind(c.kind));
+    setProps(d.get(), {{"defaultPosition", 1, nullptr},
+                       {"modal", 1, nullptr},
+                       {"width", c.size.width(), nullptr},
+                       {"height", c.size.height(), nullptr}});
+    // A child anchored on all four sides, as the usage text is.
+    auto* box = new Native(d.get(), "box", new QWidget(WSQwidget(d.get())));
+    setProps(box, {{"x", 15, nullptr},           {"y", 15, nullptr},           {"width", c.size.width() - 30, nullptr},
+                   {"height", c.size.height() - 70, nullptr}, {"anchorTop", 15, nullptr}, {"anchorBottom", 55, nullptr},
+                   {"anchorLeft", 15, nullptr},  {"anchorRight", 15, nullptr}, {"anchorTopFlag", 1, nullptr},
+                   {"anchorBottomFlag", 1, nullptr}, {"anchorLeftFlag", 1, nullptr}, {"anchorRightFlag", 1, nullptr},
+                   {"vis", 1, nullptr}});
+    const QRect childAtSize(15, 15, c.size.width() - 30, c.size.height() - 70);
+    popupWith(d.get(), [&](QDialog* w) {
+      EXPECT_EQ(w->size(), c.size);
+      w->resize(c.dragged);
+      EXPECT_EQ(w->size(), c.dragged);
+      w->close();
+    });
+    for (int again = 0; again < 2; ++again)
+      popupWith(d.get(), [&](QDialog* w) {
+        EXPECT_EQ(w->size(), c.size);
+        EXPECT_EQ(WSQwidget(box)->geometry(), childAtSize);
+        const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_EQ(w->pos(), QPoint((desktop.width() - c.size.width()) / 2, (desktop.height() - c.size.height()) / 2));
+        w->reject();
+      });
+  }
+}
+
 TEST_F(DialogTest, MessageDialogsKeepTheirSize) {
   const QSize sizes[] = {{350, 100}, {280, 100}, {200, 100}, {420, 100}};
   for (const QSize& size : sizes) {

@@ -2,8 +2,10 @@
 // never changed on its way from the file dialog, and the single-line fields
 // hold one line whatever comes in.
 
+#include <QClipboard>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -106,6 +108,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppNames,
                                             ::testing::Values(Way::SaveAsFullPath, Way::SaveAsName,
                                                               Way::OpenPicked)),
                          nameCaseName);
+
+// ---- line breaks pasted into the search and replacement fields -------------------
+
+struct PasteCase {
+  const char* name;
+  const char* search;       // pasted when it holds a line break, else typed
+  const char* replacement;  // the same
+  int count;
+  const char* saved;  // the file after the replace and Save As
+};
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+
+const PasteCase kPasteCases[] = {
+    // Copied from the editor, where lines end in LF: the search must not cross a line.
+    {"SearchWithLf", "b\nc", "X", 2, "aX\r\ncd\r\naX"},
+    {"SearchWithCrLf", "b\r\nc", "X", 2, "aX\r\ncd\r\naX"},
+    {"ReplacementWithCrLf", "b", "x\r\ny", 2, "ax\r\ncd\r\nax"},
+    {"BothWithCrLf", "b\r\nc\r\n", "x\r\ny\r\n", 2, "ax\r\ncd\r\nax"},
+    {"TabInReplacement", "b", "x\ty", 2, "ax y\r\ncd\r\nax y"},
+};
+
+class AppPaste : public AppTest, public ::testing::WithParamInterface<PasteCase> {
+ protected:
+  static void enter(WSCbase* field, const char* text) {
+    QLineEdit* edit = fieldEdit(field);
+    edit->setFocus();
+    if (std::strpbrk(text, "\r\n\t")) {
+      QApplication::clipboard()->setText(QString::fromUtf8(text));
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
+  }
+};
+
+TEST_P(AppPaste, OneLineGoesInAndTheSavedFileHoldsOnlyCrLfBreaks) {
+  const PasteCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  typeIntoEditor("ab");
+  QTest::keyClick(editorView(), Qt::Key_Return);
+  typeIntoEditor("cd");
+  QTest::keyClick(editorView(), Qt::Key_Return);
+  typeIntoEditor("ab");
+  enter(newvifi_000, c.search);
+  enter(newvifi_001, c.replacement);
+  ASSERT_EQ(numberOf(newvbtn_000, _WSNdet()), 1);
+
+  answerNext(u8"閉じる");
+  pressReplace();
+  EXPECT_EQ(textOf(newmess_004), sj((u8"置換件数は、" + std::to_string(c.count) + u8"件です！").c_str()));
+  answerFileDialog(dir.filePath("out.txt"));
+  newpull_000->execProcedureByName("save2");
+
+  const std::string saved = readBytes(dir.filePath("out.txt"));
+  EXPECT_EQ(saved, c.saved);
+  for (size_t i = 0; i < saved.size(); ++i)
+    if (saved[i] == '\r') {
+      EXPECT_TRUE(i + 1 < saved.size() && saved[i + 1] == '\n') << "lone CR at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppPaste, ::testing::ValuesIn(kPasteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace apptest

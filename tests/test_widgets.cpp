@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,6 +213,104 @@ TEST_F(Field, RefusesWholeWhatShiftJisCannotHoldAndSaysWhich) {
   EXPECT_EQ(textOf(field_), "ab");
   EXPECT_EQ(calls().size(), 2u);
   EXPECT_EQ(QToolTip::text(), notice.arg(QString::fromUtf8("€")));
+}
+
+// Whatever comes in, the field holds one line: the text up to the first line
+// break, a TAB as a space, no other control character.
+struct LineCase {
+  const char* name;
+  const char* in;        // UTF-8, put in between "L" and "R"
+  const char* expected;  // the field's text then
+};
+const LineCase kLineCases[] = {
+    {"CrLf", "ab\r\ncd\r\n", "LabR"},
+    {"Lf", "ab\ncd", "LabR"},
+    {"LoneCr", "ab\rcd", "LabR"},
+    {"BreakFirst", "\r\nab", "LR"},
+    {"LineSeparator", "a\u2028b", "LaR"},
+    {"Tab", "a\tb\t", "La b R"},
+    {"Controls", "a\x01\x1b" "b\x7f", "LabR"},
+    {"JapaneseThenBreak", "置換\r\n後", "L置換R"},
+    {"RefusedAfterTheBreakIsNotWhatCameIn", "ok\n😀", "LokR"},
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+enum class Entry { Pasted, Dropped, Committed, Typed };
+const char* const kEntryNames[] = {"Pasted", "Dropped", "Committed", "Typed"};
+void PrintTo(Entry e, std::ostream* os) { *os << kEntryNames[static_cast<int>(e)]; }
+
+class FieldLine : public Field, public ::testing::WithParamInterface<std::tuple<LineCase, Entry>> {};
+
+TEST_P(FieldLine, HoldsOneLineOfPrintableText) {
+  const auto& [c, entry] = GetParam();
+  field_->setPropertyV(_WSNlabelString(), "LR");
+  edit_->setCursorPosition(1);
+  calls().clear();
+  const QString in = QString::fromUtf8(c.in);
+  switch (entry) {
+    case Entry::Pasted:
+      QApplication::clipboard()->setText(in);
+      QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+      break;
+    case Entry::Dropped: {
+      QMimeData mime;
+      mime.setText(in);
+      const QPoint at = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit_, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit_, &move);
+      QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit_, &dropped);
+      break;
+    }
+    case Entry::Committed: {
+      QInputMethodEvent committed;
+      committed.setCommitString(in);
+      QApplication::sendEvent(edit_, &committed);
+      break;
+    }
+    case Entry::Typed: {
+      QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, in);
+      QApplication::sendEvent(edit_, &typed);
+      break;
+    }
+  }
+  EXPECT_EQ(edit_->text(), QString::fromUtf8(c.expected));
+  EXPECT_EQ(textOf(field_), sj(c.expected));
+  // The caret follows what went in; typing goes on there.
+  QTest::keyClick(edit_, Qt::Key_Z);
+  const QString expected = QString::fromUtf8(c.expected);
+  EXPECT_EQ(edit_->text(), expected.left(expected.size() - 1) + "zR");
+}
+
+std::string lineCaseName(const ::testing::TestParamInfo<std::tuple<LineCase, Entry>>& info) {
+  return std::string(std::get<0>(info.param).name) + kEntryNames[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldLine,
+                         ::testing::Combine(::testing::ValuesIn(kLineCases),
+                                            ::testing::Values(Entry::Pasted, Entry::Dropped, Entry::Committed,
+                                                              Entry::Typed)),
+                         lineCaseName);
+
+TEST_F(Field, KeepsOneLineWithinItsLimitAndFromTheProgram) {
+  // The limit counts what is kept.
+  field_->setPropertyV(_WSNlabelString(), std::string(62, 'x').c_str());
+  edit_->end(false);
+  QApplication::clipboard()->setText(QStringLiteral("abc\r\nd"));
+  QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(textOf(field_), std::string(62, 'x') + "ab");
+
+  field_->setPropertyV(_WSNlabelString(), "");
+  QApplication::clipboard()->setText(QString(70, QLatin1Char('y')) + "\nz");
+  QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(textOf(field_), std::string(64, 'y'));
+
+  // Text the program sets is held the same way, its bytes kept.
+  const std::string sjText = sj("ソ") + "\tA";
+  field_->setPropertyV(_WSNlabelString(), (sjText + "\r\nB").c_str());
+  EXPECT_EQ(textOf(field_), sj("ソ") + " A");
+  EXPECT_EQ(edit_->text(), QString::fromUtf8("ソ A"));
 }
 
 TEST_F(Field, ContextMenuIsJapanese) {

@@ -277,6 +277,13 @@ TEST_P(FieldLine, HoldsOneLineOfPrintableText) {
   }
   EXPECT_EQ(edit_->text(), QString::fromUtf8(c.expected));
   EXPECT_EQ(textOf(field_), sj(c.expected));
+  if (entry == Entry::Pasted) {
+    // One step to undo, and back.
+    QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit_->text(), QStringLiteral("LR"));
+    QTest::keyClick(edit_, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(edit_->text(), QString::fromUtf8(c.expected));
+  }
   // The caret follows what went in; typing goes on there.
   QTest::keyClick(edit_, Qt::Key_Z);
   const QString expected = QString::fromUtf8(c.expected);

@@ -1,6 +1,8 @@
 #include "WSCvifield.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QValidator>
@@ -93,6 +95,25 @@ class RefusingValidator : public QValidator {
   const QString* before_;
 };
 
+// Ctrl+V (or Shift+Insert) puts in the clipboard's first line as one edit,
+// so that it stays undoable. What else comes in with line breaks is cut by
+// the validator, which makes the line edit forget its undo steps.
+class OneLinePaste : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+      return false;
+    auto* edit = static_cast<QLineEdit*>(watched);
+    if (edit->isReadOnly()) return false;
+    QString text = QGuiApplication::clipboard()->text();
+    int end = static_cast<int>(text.size());
+    keepOneLine(text, end);
+    if (!text.isEmpty() || edit->hasSelectedText()) edit->insert(text);
+    return true;
+  }
+};
+
 }  // namespace
 
 class WSQifieldWidget : public WSQlabelWidget {
@@ -101,6 +122,7 @@ class WSQifieldWidget : public WSQlabelWidget {
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);
     edit_->setValidator(new RefusingValidator(edit_, &shown_));
+    edit_->installEventFilter(new OneLinePaste(edit_));
     edit_->setMaxLength(WSCvifield::kDefaultMaxLength);
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -30,6 +31,7 @@
 #include "WSCmainWindow.h"
 #include "WSCmenuArea.h"
 #include "WSCpulldownMenu.h"
+#include "WSCtextField.h"
 #include "WSCvballoonHelp.h"
 #include "WSCvbtn.h"
 #include "WSCvfbtn.h"
@@ -319,6 +321,84 @@ TEST_F(Field, KeepsOneLineWithinItsLimitAndFromTheProgram) {
   EXPECT_EQ(textOf(field_), sj("ソ") + " A");
   EXPECT_EQ(edit_->text(), QString::fromUtf8("ソ A"));
 }
+
+// The refusal note goes at the next edit or caret move, in a field and in the editor alike.
+enum class NoteIn { Field, Editor };
+enum class NextStep { ArrowKey, Letter, Paste, InputMethod, MousePress, Drop };
+const char* const kNoteIn[] = {"Field", "Editor"};
+const char* const kNextStep[] = {"ArrowKey", "Letter", "Paste", "InputMethod", "MousePress", "Drop"};
+void PrintTo(NoteIn n, std::ostream* os) { *os << kNoteIn[static_cast<int>(n)]; }
+void PrintTo(NextStep n, std::ostream* os) { *os << kNextStep[static_cast<int>(n)]; }
+
+class RefusalNote : public Widgets, public ::testing::WithParamInterface<std::tuple<NoteIn, NextStep>> {};
+
+TEST_P(RefusalNote, GoesAtTheNextEditOrCaretMove) {
+  const auto& [in, next] = GetParam();
+  QWidget* target = nullptr;  // takes keys and input-method text
+  QWidget* surface = nullptr;  // takes the mouse and drops
+  if (in == NoteIn::Field) {
+    auto* field = make<WSCvifield>(window_.get(), "newvifi_000");
+    field->setPropertyV(_WSNwidth(), (ushort)200);
+    field->setPropertyV(_WSNlabelString(), "abc");
+    target = surface = editOf(field);
+  } else {
+    auto* editor = make<WSCtextField>(window_.get(), "newtext_000");
+    editor->setPropertyV(_WSNwidth(), (ushort)300);
+    editor->setPropertyV(_WSNheight(), (ushort)200);
+    editor->setPropertyV(_WSNlabelString(), "abc");
+    target = WSQwidget(editor);
+    auto* area = qobject_cast<QAbstractScrollArea*>(target);
+    ASSERT_NE(area, nullptr);
+    surface = area->viewport();
+  }
+  showWindow();
+  target->setFocus();
+  QToolTip::hideText();
+
+  QInputMethodEvent refused;
+  refused.setCommitString(QString::fromUtf8("😀"));
+  QApplication::sendEvent(target, &refused);
+  ASSERT_TRUE(QToolTip::isVisible());
+  ASSERT_TRUE(QToolTip::text().startsWith(QString::fromUtf8("「😀」")));
+
+  const QPoint at(5, 5);
+  switch (next) {
+    case NextStep::ArrowKey: QTest::keyClick(target, Qt::Key_Left); break;
+    case NextStep::Letter: QTest::keyClick(target, Qt::Key_X); break;
+    case NextStep::Paste:
+      QApplication::clipboard()->setText(QStringLiteral("p"));
+      QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+      break;
+    case NextStep::InputMethod: {
+      QInputMethodEvent composing(QString::fromUtf8("か"), {});
+      QApplication::sendEvent(target, &composing);
+      break;
+    }
+    case NextStep::MousePress: QTest::mousePress(surface, Qt::LeftButton, {}, at); break;
+    case NextStep::Drop: {
+      QMimeData mime;
+      mime.setText(QStringLiteral("d"));
+      QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(surface, &enter);
+      QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(surface, &dropped);
+      break;
+    }
+  }
+  EXPECT_FALSE(QToolTip::isVisible()) << "the note stays up";
+}
+
+std::string noteName(const ::testing::TestParamInfo<std::tuple<NoteIn, NextStep>>& info) {
+  return std::string(kNoteIn[static_cast<int>(std::get<0>(info.param))]) +
+         kNextStep[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusalNote,
+                         ::testing::Combine(::testing::Values(NoteIn::Field, NoteIn::Editor),
+                                            ::testing::Values(NextStep::ArrowKey, NextStep::Letter, NextStep::Paste,
+                                                              NextStep::InputMethod, NextStep::MousePress,
+                                                              NextStep::Drop)),
+                         noteName);
 
 TEST_F(Field, ContextMenuIsJapanese) {
   field_->setPropertyV(_WSNlabelString(), "abc");

@@ -77,9 +77,10 @@ struct Answered {
 };
 
 struct Answer {
-  enum Kind { Button, CloseBox, FileName } kind;
+  enum Kind { Button, CloseBox, FileName, Act } kind;
   QString text;                      // button label or path
   std::function<void()> afterwards;  // runs right after the answer, still inside the dialog's loop
+  std::function<void(QDialog*)> act = {};  // Act: does what the user does in the dialog
 };
 
 struct AnswerState {
@@ -108,6 +109,9 @@ inline void answerShownDialog(QDialog* d, Answer a) {
     if (!l->isHidden() && !l->text().isEmpty()) seen.labels << l->text();
   answers().answered.push_back(seen);
   switch (a.kind) {
+    case Answer::Act:
+      a.act(d);
+      break;
     case Answer::CloseBox:
       d->close();
       break;
@@ -179,6 +183,11 @@ inline void answerCloseBox() { queueAnswer({Answer::CloseBox, QString(), {}}); }
 // The next dialog, a file dialog, gets this full path typed into its name field and Enter.
 inline void answerFileDialog(const QString& path, std::function<void()> afterwards = {}) {
   queueAnswer({Answer::FileName, path, std::move(afterwards)});
+}
+
+// The next dialog is answered by act, given the dialog.
+inline void answerWith(std::function<void(QDialog*)> act) {
+  queueAnswer({Answer::Act, QString(), {}, std::move(act)});
 }
 
 inline size_t pendingAnswers() { return answers().queue.size(); }

@@ -342,6 +342,50 @@ TEST_F(DialogTest, ChildFollowsTheDialogByItsAnchors) {
   EXPECT_EQ(d->getProperty("width").getLong(), 400);
 }
 
+TEST_F(DialogTest, EveryPopupShowsTheDialogAtItsOwnSizeAfterTheUserResizedIt) {
+  struct Case {
+    const char* what;
+    Kind kind;
+    QSize size;
+    QSize dragged;
+  } cases[] = {
+      {"usage", kPlain, {560, 420}, {900, 700}},
+      {"version", kPlain, {240, 200}, {600, 500}},
+      {"open", kFile, {400, 300}, {800, 650}},
+      {"save as", kFile, {400, 300}, {300, 220}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<WSCbaseDialog> d(makeKind(c.kind));
+    setProps(d.get(), {{"defaultPosition", 1, nullptr},
+                       {"modal", 1, nullptr},
+                       {"width", c.size.width(), nullptr},
+                       {"height", c.size.height(), nullptr}});
+    // A child anchored on all four sides, as the usage text is.
+    auto* box = new Native(d.get(), "box", new QWidget(WSQwidget(d.get())));
+    setProps(box, {{"x", 15, nullptr},           {"y", 15, nullptr},           {"width", c.size.width() - 30, nullptr},
+                   {"height", c.size.height() - 70, nullptr}, {"anchorTop", 15, nullptr}, {"anchorBottom", 55, nullptr},
+                   {"anchorLeft", 15, nullptr},  {"anchorRight", 15, nullptr}, {"anchorTopFlag", 1, nullptr},
+                   {"anchorBottomFlag", 1, nullptr}, {"anchorLeftFlag", 1, nullptr}, {"anchorRightFlag", 1, nullptr},
+                   {"vis", 1, nullptr}});
+    const QRect childAtSize(15, 15, c.size.width() - 30, c.size.height() - 70);
+    popupWith(d.get(), [&](QDialog* w) {
+      EXPECT_EQ(w->size(), c.size);
+      w->resize(c.dragged);
+      EXPECT_EQ(w->size(), c.dragged);
+      w->close();
+    });
+    for (int again = 0; again < 2; ++again)
+      popupWith(d.get(), [&](QDialog* w) {
+        EXPECT_EQ(w->size(), c.size);
+        EXPECT_EQ(WSQwidget(box)->geometry(), childAtSize);
+        const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_EQ(w->pos(), QPoint((desktop.width() - c.size.width()) / 2, (desktop.height() - c.size.height()) / 2));
+        w->reject();
+      });
+  }
+}
+
 TEST_F(DialogTest, MessageDialogsKeepTheirSize) {
   const QSize sizes[] = {{350, 100}, {280, 100}, {200, 100}, {420, 100}};
   for (const QSize& size : sizes) {
@@ -446,6 +490,11 @@ TEST_F(FileSelectTest, StartsInHomeAndListsNamesAsShiftJis) {
   const long r = popupWith(f, [&](QDialog* w) {
     EXPECT_EQ(folderField(w)->text(), home);
     EXPECT_EQ(w->focusWidget(), nameField(w));
+    // Captions with the full-width colon of the main window.
+    QStringList captions;
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (l->buddy() == folderField(w) || l->buddy() == nameField(w)) captions << l->text();
+    EXPECT_EQ(captions, (QStringList{QString::fromUtf8("フォルダ："), QString::fromUtf8("ファイル名：")}));
     for (const char* name : {"..", "docs", "a.txt", "ソ.txt"}) {
       QListWidgetItem* item = entry(w, name);
       ASSERT_NE(item, nullptr) << name;
@@ -472,9 +521,9 @@ TEST_F(FileSelectTest, StartsInHomeAndListsNamesAsShiftJis) {
   EXPECT_EQ(std::string(f->getFileName()), sj(home + QString::fromUtf8("/ソ.txt")));
   EXPECT_EQ(std::string(f->getProperty("fileName").getString()), sj("ソ.txt"));
 
-  // "fileName": the field alone, trimmed, backslashes as "/".
+  // "fileName": the field alone, as it is.
   f->setPropertyV("fileName", " sub\\b.txt  ");
-  EXPECT_STREQ(f->getProperty("fileName").getString(), "sub/b.txt");
+  EXPECT_STREQ(f->getProperty("fileName").getString(), " sub\\b.txt  ");
 }
 
 TEST_F(FileSelectTest, OkNeedsANameAndOpensSelectedFolders) {
@@ -507,8 +556,10 @@ TEST_F(FileSelectTest, TypedPathsAndEnter) {
   };
   const std::vector<Case> cases = {
       {home + "/docs/x.txt", true, home + "/docs", "x.txt"},
-      {"docs\\deep\\y.txt", true, home + "/docs/deep", "y.txt"},
-      {"  z.txt  ", true, home, "z.txt"},
+      // Taken as typed: a backslash is part of the name, and so are spaces.
+      {"docs\\deep\\y.txt", true, home, "docs\\deep\\y.txt"},
+      {"  z.txt  ", true, home, "  z.txt  "},
+      {home + "/docs/ v.txt ", true, home + "/docs", " v.txt "},
       {"docs/../a.txt", true, home, "a.txt"},
       {"/r.txt", true, "/", "r.txt"},
       {"docs", false, home + "/docs", ""},
@@ -536,6 +587,38 @@ TEST_F(FileSelectTest, TypedPathsAndEnter) {
     const QString path = c.folder == "/" ? "/" + c.name : c.folder + "/" + c.name;
     EXPECT_EQ(std::string(f->getFileName()), sj(path));
   }
+}
+
+TEST_F(FileSelectTest, APickedNameIsUsedExactlyAsListed) {
+  // Each beside its plain twin "d.txt", which the pick must not become.
+  const char* const names[] = {" d.txt", "d.txt ", "d\\.txt", "~", "d.txt"};
+  for (const char* name : names) {
+    QFile f(home + "/" + QString::fromUtf8(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+  }
+  enum Way { kDoubleClick, kOkButton, kEnterInName };
+  for (const char* name : names)
+    for (Way way : {kDoubleClick, kOkButton, kEnterInName}) {
+      SCOPED_TRACE(testing::Message() << "[" << name << "] way " << way);
+      WSCfileSelect* f = makeFile();
+      const long r = popupWith(f, [&](QDialog* w) {
+        QListWidgetItem* item = entry(w, name);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->flags() & Qt::ItemIsEnabled);
+        QListWidget* l = list(w);
+        const QPoint at = l->visualItemRect(item).center();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(nameField(w)->text(), QString::fromUtf8(name));
+        switch (way) {
+          case kDoubleClick: QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at); break;
+          case kOkButton: click(w, "開く"); break;
+          case kEnterInName: QTest::keyClick(nameField(w), Qt::Key_Return); break;
+        }
+      });
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(std::string(f->getFileName()), sj(home) + "/" + name);
+      EXPECT_EQ(std::string(f->getProperty("fileName").getString()), name);
+    }
 }
 
 TEST_F(FileSelectTest, EachDialogKeepsItsOwnFolder) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include "WSCmainWindow.h"
 #include "WSCmenuArea.h"
 #include "WSCpulldownMenu.h"
+#include "WSCtextField.h"
 #include "WSCvballoonHelp.h"
 #include "WSCvbtn.h"
 #include "WSCvfbtn.h"
@@ -213,6 +216,189 @@ TEST_F(Field, RefusesWholeWhatShiftJisCannotHoldAndSaysWhich) {
   EXPECT_EQ(calls().size(), 2u);
   EXPECT_EQ(QToolTip::text(), notice.arg(QString::fromUtf8("€")));
 }
+
+// Whatever comes in, the field holds one line: the text up to the first line
+// break, a TAB as a space, no other control character.
+struct LineCase {
+  const char* name;
+  const char* in;        // UTF-8, put in between "L" and "R"
+  const char* expected;  // the field's text then
+};
+const LineCase kLineCases[] = {
+    {"CrLf", "ab\r\ncd\r\n", "LabR"},
+    {"Lf", "ab\ncd", "LabR"},
+    {"LoneCr", "ab\rcd", "LabR"},
+    {"BreakFirst", "\r\nab", "LR"},
+    {"LineSeparator", "a\u2028b", "LaR"},
+    {"Tab", "a\tb\t", "La b R"},
+    {"Controls", "a\x01\x1b" "b\x7f", "LabR"},
+    {"JapaneseThenBreak", "置換\r\n後", "L置換R"},
+    {"RefusedAfterTheBreakIsNotWhatCameIn", "ok\n😀", "LokR"},
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+enum class Entry { Pasted, Dropped, Committed, Typed };
+const char* const kEntryNames[] = {"Pasted", "Dropped", "Committed", "Typed"};
+void PrintTo(Entry e, std::ostream* os) { *os << kEntryNames[static_cast<int>(e)]; }
+
+class FieldLine : public Field, public ::testing::WithParamInterface<std::tuple<LineCase, Entry>> {};
+
+TEST_P(FieldLine, HoldsOneLineOfPrintableText) {
+  const auto& [c, entry] = GetParam();
+  field_->setPropertyV(_WSNlabelString(), "LR");
+  edit_->setCursorPosition(1);
+  calls().clear();
+  const QString in = QString::fromUtf8(c.in);
+  switch (entry) {
+    case Entry::Pasted:
+      QApplication::clipboard()->setText(in);
+      QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+      break;
+    case Entry::Dropped: {
+      QMimeData mime;
+      mime.setText(in);
+      const QPoint at = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit_, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit_, &move);
+      QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit_, &dropped);
+      break;
+    }
+    case Entry::Committed: {
+      QInputMethodEvent committed;
+      committed.setCommitString(in);
+      QApplication::sendEvent(edit_, &committed);
+      break;
+    }
+    case Entry::Typed: {
+      QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, in);
+      QApplication::sendEvent(edit_, &typed);
+      break;
+    }
+  }
+  EXPECT_EQ(edit_->text(), QString::fromUtf8(c.expected));
+  EXPECT_EQ(textOf(field_), sj(c.expected));
+  if (entry == Entry::Pasted) {
+    // One step to undo, and back.
+    QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit_->text(), QStringLiteral("LR"));
+    QTest::keyClick(edit_, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(edit_->text(), QString::fromUtf8(c.expected));
+  }
+  // The caret follows what went in; typing goes on there.
+  QTest::keyClick(edit_, Qt::Key_Z);
+  const QString expected = QString::fromUtf8(c.expected);
+  EXPECT_EQ(edit_->text(), expected.left(expected.size() - 1) + "zR");
+}
+
+std::string lineCaseName(const ::testing::TestParamInfo<std::tuple<LineCase, Entry>>& info) {
+  return std::string(std::get<0>(info.param).name) + kEntryNames[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldLine,
+                         ::testing::Combine(::testing::ValuesIn(kLineCases),
+                                            ::testing::Values(Entry::Pasted, Entry::Dropped, Entry::Committed,
+                                                              Entry::Typed)),
+                         lineCaseName);
+
+TEST_F(Field, KeepsOneLineWithinItsLimitAndFromTheProgram) {
+  // The limit counts what is kept.
+  field_->setPropertyV(_WSNlabelString(), std::string(62, 'x').c_str());
+  edit_->end(false);
+  QApplication::clipboard()->setText(QStringLiteral("abc\r\nd"));
+  QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(textOf(field_), std::string(62, 'x') + "ab");
+
+  field_->setPropertyV(_WSNlabelString(), "");
+  QApplication::clipboard()->setText(QString(70, QLatin1Char('y')) + "\nz");
+  QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(textOf(field_), std::string(64, 'y'));
+
+  // Text the program sets is held the same way, its bytes kept.
+  const std::string sjText = sj("ソ") + "\tA";
+  field_->setPropertyV(_WSNlabelString(), (sjText + "\r\nB").c_str());
+  EXPECT_EQ(textOf(field_), sj("ソ") + " A");
+  EXPECT_EQ(edit_->text(), QString::fromUtf8("ソ A"));
+}
+
+// The refusal note goes at the next edit or caret move, in a field and in the editor alike.
+enum class NoteIn { Field, Editor };
+enum class NextStep { ArrowKey, Letter, Paste, InputMethod, MousePress, Drop };
+const char* const kNoteIn[] = {"Field", "Editor"};
+const char* const kNextStep[] = {"ArrowKey", "Letter", "Paste", "InputMethod", "MousePress", "Drop"};
+void PrintTo(NoteIn n, std::ostream* os) { *os << kNoteIn[static_cast<int>(n)]; }
+void PrintTo(NextStep n, std::ostream* os) { *os << kNextStep[static_cast<int>(n)]; }
+
+class RefusalNote : public Widgets, public ::testing::WithParamInterface<std::tuple<NoteIn, NextStep>> {};
+
+TEST_P(RefusalNote, GoesAtTheNextEditOrCaretMove) {
+  const auto& [in, next] = GetParam();
+  QWidget* target = nullptr;  // takes keys and input-method text
+  QWidget* surface = nullptr;  // takes the mouse and drops
+  if (in == NoteIn::Field) {
+    auto* field = make<WSCvifield>(window_.get(), "newvifi_000");
+    field->setPropertyV(_WSNwidth(), (ushort)200);
+    field->setPropertyV(_WSNlabelString(), "abc");
+    target = surface = editOf(field);
+  } else {
+    auto* editor = make<WSCtextField>(window_.get(), "newtext_000");
+    editor->setPropertyV(_WSNwidth(), (ushort)300);
+    editor->setPropertyV(_WSNheight(), (ushort)200);
+    editor->setPropertyV(_WSNlabelString(), "abc");
+    target = WSQwidget(editor);
+    auto* area = qobject_cast<QAbstractScrollArea*>(target);
+    ASSERT_NE(area, nullptr);
+    surface = area->viewport();
+  }
+  showWindow();
+  target->setFocus();
+  QToolTip::hideText();
+
+  QInputMethodEvent refused;
+  refused.setCommitString(QString::fromUtf8("😀"));
+  QApplication::sendEvent(target, &refused);
+  ASSERT_TRUE(QToolTip::isVisible());
+  ASSERT_TRUE(QToolTip::text().startsWith(QString::fromUtf8("「😀」")));
+
+  const QPoint at(5, 5);
+  switch (next) {
+    case NextStep::ArrowKey: QTest::keyClick(target, Qt::Key_Left); break;
+    case NextStep::Letter: QTest::keyClick(target, Qt::Key_X); break;
+    case NextStep::Paste:
+      QApplication::clipboard()->setText(QStringLiteral("p"));
+      QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+      break;
+    case NextStep::InputMethod: {
+      QInputMethodEvent composing(QString::fromUtf8("か"), {});
+      QApplication::sendEvent(target, &composing);
+      break;
+    }
+    case NextStep::MousePress: QTest::mousePress(surface, Qt::LeftButton, {}, at); break;
+    case NextStep::Drop: {
+      QMimeData mime;
+      mime.setText(QStringLiteral("d"));
+      QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(surface, &enter);
+      QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(surface, &dropped);
+      break;
+    }
+  }
+  EXPECT_FALSE(QToolTip::isVisible()) << "the note stays up";
+}
+
+std::string noteName(const ::testing::TestParamInfo<std::tuple<NoteIn, NextStep>>& info) {
+  return std::string(kNoteIn[static_cast<int>(std::get<0>(info.param))]) +
+         kNextStep[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusalNote,
+                         ::testing::Combine(::testing::Values(NoteIn::Field, NoteIn::Editor),
+                                            ::testing::Values(NextStep::ArrowKey, NextStep::Letter, NextStep::Paste,
+                                                              NextStep::InputMethod, NextStep::MousePress,
+                                                              NextStep::Drop)),
+                         noteName);
 
 TEST_F(Field, ContextMenuIsJapanese) {
   field_->setPropertyV(_WSNlabelString(), "abc");

@@ -35,6 +35,16 @@ WSCbaseDialog::WSCbaseDialog(WSCbase* parent, const char* instanceName) : WSCbas
   flagProperty("cancel", cancel_, buttons);
   flagProperty("modal", modal_);
   flagProperty("defaultPosition", defaultPosition_);
+  givenWidth_ = looks_.width;
+  givenHeight_ = looks_.height;
+  defineProperty(
+      "width", PT_USHORT,
+      [this](const WSCvariant& v) { setSize(static_cast<unsigned short>(v.getLong()), givenHeight_); },
+      [this] { return WSCvariant(static_cast<long>(looks_.width)); });
+  defineProperty(
+      "height", PT_USHORT,
+      [this](const WSCvariant& v) { setSize(givenWidth_, static_cast<unsigned short>(v.getLong())); },
+      [this] { return WSCvariant(static_cast<long>(looks_.height)); });
 
   buildWindow();
 }
@@ -66,6 +76,16 @@ void WSCbaseDialog::buildWindow() {
   setNativeWidget(w);
   updateTexts();
   updateButtons();
+}
+
+void WSCbaseDialog::setSize(unsigned short width, unsigned short height) {
+  givenWidth_ = width;
+  givenHeight_ = height;
+  if (width == looks_.width && height == looks_.height) return;
+  looks_.width = width;
+  looks_.height = height;
+  applyGeometry();
+  layoutChildren();
 }
 
 bool WSCbaseDialog::ensureWindow() {
@@ -112,6 +132,9 @@ long WSCbaseDialog::popup() {
   if (w->isVisible()) w->hide();
   w->setResult(WSQdialog::Cancel);
 
+  // Back at its own size, whatever the user made of it last time.
+  looks_.width = givenWidth_;
+  looks_.height = givenHeight_;
   if (defaultPosition_) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect desktop = screen->geometry();

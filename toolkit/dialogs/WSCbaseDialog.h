@@ -8,7 +8,9 @@
 // "cancelString" (their texts), "modal" (the other windows take no input
 // while it is shown), "defaultPosition" (centred on the desktop at every
 // popup). "width" and "height" give the client size; a dialog is 100 high
-// until "height" is set. Children of a dialog live in its client area.
+// until "height" is set. Every popup shows the dialog at that size, however
+// the user resized it while it was shown before. Children of a dialog live
+// in its client area.
 #pragma once
 #include <string>
 
@@ -52,9 +54,12 @@ class WSCbaseDialog : public WSCbase {
  private:
   void buildWindow();
   void updateTexts();
+  void setSize(unsigned short width, unsigned short height);
 
   WSQdialog* window_ = nullptr;
   std::string title_, label_, pixmap_;
   std::string okString_ = "OK", noString_ = "NO", cancelString_ = "Cancel";
   unsigned char modal_ = 0, defaultPosition_ = 0;
+  // The size given through "width" and "height"; looks_ holds the current one.
+  unsigned short givenWidth_ = 0, givenHeight_ = 0;
 };

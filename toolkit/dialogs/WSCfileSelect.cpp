@@ -90,8 +90,6 @@ WSCfileSelect::WSCfileSelect(WSCbase* parent, const char* instanceName) : WSCbas
         if (!ok) return;  // no Shift_JIS: names no folder
         if (drive) path = path.empty() ? WPhomeFolder() : WPhomeFolder() + "/" + path;
         if (path.empty()) return;
-        for (char& c : path)
-          if (c == '\\') c = '/';
         setFolder(cleanAbsolute(fromNative(path), QDir::currentPath()));
       },
       [this] { return WSCvariant(WPfromNativePath(folder_.c_str(), nullptr)); });
@@ -115,14 +113,14 @@ void WSCfileSelect::buildContent() {
   c->area = new QWidget(w);
   c->hooks = new QObject;
 
-  auto* folderLabel = new QLabel(QString::fromUtf8("フォルダ:"), c->area);
+  auto* folderLabel = new QLabel(QString::fromUtf8("フォルダ："), c->area);
   c->folder = new QLineEdit(c->area);
   c->folder->setObjectName("folder");
   c->folder->setValidator(new RefuseUnconvertibleValidator(c->folder));
   c->list = new QListWidget(c->area);
   c->list->setObjectName("list");
   c->list->setSelectionMode(QAbstractItemView::SingleSelection);
-  auto* nameLabel = new QLabel(QString::fromUtf8("ファイル名:"), c->area);
+  auto* nameLabel = new QLabel(QString::fromUtf8("ファイル名："), c->area);
   c->name = new QLineEdit(c->area);
   c->name->setObjectName("fileName");
   c->name->setValidator(new RefuseUnconvertibleValidator(c->name));
@@ -199,9 +197,8 @@ void WSCfileSelect::listFolder() {
     const bool folder = entry.isDir();
     auto* item = new QListWidgetItem(style->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon), name, list);
     item->setData(kKindRole, folder ? kFolder : kFile);
-    // A name the program cannot hold as Shift_JIS (or one with a backslash,
-    // which it would read as a separator) is shown but cannot be chosen.
-    if (!convertible(name) || name.contains(QLatin1Char('\\'))) {
+    // A name the program cannot hold as Shift_JIS is shown but cannot be chosen.
+    if (!convertible(name)) {
       item->setFlags(Qt::NoItemFlags);
       item->setToolTip(QString::fromUtf8("この名前は使用できません"));
     }
@@ -220,19 +217,26 @@ void WSCfileSelect::openEntry(int row) {
     case kFolder: showFolder(cleanAbsolute(item->text(), here)); break;
     default:
       chooser_->name->setText(item->text());
-      acceptName();
+      finish(WSQdialog::Ok);
       break;
   }
 }
 
 void WSCfileSelect::acceptName() {
   QLineEdit* field = chooser_->name;
-  QString text = field->text().trimmed();
-  text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QString text = field->text();
   if (text.isEmpty()) {
     field->setFocus();
     return;
   }
+  // The name of the file selected in the list, not edited since: that file,
+  // whatever its name holds.
+  const auto selected = chooser_->list->selectedItems();
+  if (!selected.isEmpty() && selected.first()->data(kKindRole).toInt() == kFile && selected.first()->text() == text) {
+    finish(WSQdialog::Ok);
+    return;
+  }
+  // Typed text, taken as typed: "/" separates folders, "~" is the home folder.
   const QString path = fromNative(WPexpandHome(toNative(text)));
   const std::string target = cleanAbsolute(path, fromNative(folder_));
 
@@ -258,16 +262,12 @@ void WSCfileSelect::acceptName() {
     // program says so.
     setFolder(toNative(slash == 0 ? QStringLiteral("/") : full.left(slash)));
     field->setText(name);
-  } else {
-    field->setText(text);
   }
   finish(WSQdialog::Ok);
 }
 
 void WSCfileSelect::folderTyped() {
-  QString text = chooser_->folder->text().trimmed();
-  text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  text = fromNative(WPexpandHome(toNative(text)));
+  const QString text = fromNative(WPexpandHome(toNative(chooser_->folder->text())));
   const std::string target = cleanAbsolute(text, fromNative(folder_));
   if (!text.isEmpty() && isFolder(target)) {
     showFolder(target);
@@ -309,16 +309,12 @@ void WSCfileSelect::setNameField(const std::string& name) {
 }
 
 std::string WSCfileSelect::fileNameSjis() const {
-  QString text = fromNative(nameField()).trimmed();
-  text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return WPfromNativePath(toNative(text).c_str(), nullptr);
+  return WPfromNativePath(nameField().c_str(), nullptr);
 }
 
 char* WSCfileSelect::getFileName() {
   const std::string name = fileNameSjis();
-  std::string folder = folder_;
-  for (char& c : folder)
-    if (c == '\\') c = '/';
+  const std::string& folder = folder_;
   if (folder.empty()) {
     path_ = name;
   } else {

@@ -3,15 +3,18 @@
 //
 // "dirName" is the folder it shows ("C:" is the user's home folder); it
 // keeps the folder it showed last between popups. "fileName" is the text of
-// the file-name field alone, without blanks at either end, backslashes
-// turned into "/". OK ends the dialog with 1 only when the field holds a
-// name: a selected folder, or an existing folder typed into the field, is
-// opened instead. A path typed into the field ("/home/me/a.txt",
-// "notes/a.txt", "~/a.txt") and confirmed makes its folder the dialog's
-// folder and the rest the name, also when that folder does not exist (the
-// program then fails to open the file, and says so).
-// Every text crossing to the program is Shift_JIS; a folder Shift_JIS
-// cannot hold crosses as a path that opens nothing (see winpath.h).
+// the file-name field alone. No name is ever changed: a file picked in the
+// list is that file, whatever its name holds (spaces at either end,
+// backslashes), and typed text is taken as typed, with "/" alone separating
+// folders and a leading "~" standing for the home folder. OK ends the dialog
+// with 1 only when the field holds a name: a selected folder, or an existing
+// folder typed into the field, is opened instead. A path typed into the
+// field ("/home/me/a.txt", "notes/a.txt", "~/a.txt") and confirmed makes its
+// folder the dialog's folder and the rest the name, also when that folder
+// does not exist (the program then fails to open the file, and says so).
+// Every text crossing to the program is Shift_JIS; a name Shift_JIS cannot
+// hold is listed but cannot be picked, and a folder it cannot hold crosses
+// as a path that opens nothing (see winpath.h).
 #pragma once
 #include <string>
 
@@ -23,9 +26,9 @@ class WSCfileSelect : public WSCbaseDialog {
   ~WSCfileSelect() override;
   const char* getClassName() const override { return "WSCfileSelect"; }
 
-  // The chosen path: the dialog's folder, "/" and the file name, every
-  // backslash turned into "/" (the name alone when there is no folder). The
-  // text lives in a buffer that the next call overwrites.
+  // The chosen path: the dialog's folder, "/" and the file name (the name
+  // alone when there is no folder). The text lives in a buffer that the next
+  // call overwrites.
   char* getFileName();
 
  protected:

@@ -1,6 +1,9 @@
 // A single-line input field inside a drawn frame. "labelString" holds its
 // line as Shift_JIS bytes; WSEV_VALUE_CH procedures run on every change,
 // by the user or by the program, and never for a text equal to the old one.
+// It holds one line of printable text: of any text that comes in, what
+// precedes the first line break, with TAB as a space and no other control
+// character.
 #pragma once
 #include "WSCvlabel.h"
 

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "WSCfunctionRegister.h"
+#include "WSCmessageDialog.h"
 #include "_newwin000.h"
 #include "_procedures.h"
 #include "bytesearch.h"
@@ -15,7 +17,22 @@
 
 namespace {
 WSCfunctionRegister op("change_ep", change_ep);
+
+// The new text did not fit in memory: the text stays as it was.
+void report_no_room() {
+  WSCmessageDialog* message = WSGIappMessageDialog();
+  message->setProperty(_WSNtitleString(), WSCvariant("エラー"));
+  message->setProperty(_WSNwidth(), WSCvariant(420));
+  message->setProperty(_WSNheight(), WSCvariant(100));
+  message->setProperty(_WSNdefaultPosition(), WSCvariant(1));
+  message->setProperty(_WSNlabelString(), WSCvariant("メモリが足りないため、置換できませんでした！"));
+  message->setProperty(_WSNok(), WSCvariant(0));
+  message->setProperty(_WSNno(), WSCvariant(0));
+  message->setProperty(_WSNcancelString(), WSCvariant("閉じる"));
+  message->popup();
+  message->setProperty(_WSNok(), WSCvariant(1));  // the close question expects its OK button
 }
+}  // namespace
 
 int64_t replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
                     size_t replacementLen, std::string& result) {
@@ -62,8 +79,14 @@ void change_ep(WSCbase*) {
   WSCvariant replacement = newvifi_001->getProperty(_WSNlabelString());
 
   std::string result;
-  const int64_t count = replace_all(text, std::strlen(text), search, std::strlen(search), replacement,
-                                    std::strlen(replacement), result);
+  int64_t count = 0;
+  try {
+    count = replace_all(text, std::strlen(text), search, std::strlen(search), replacement, std::strlen(replacement),
+                        result);
+  } catch (const std::bad_alloc&) {
+    report_no_room();
+    return;
+  }
 
   // With nothing found the text stays as it is, and a set of the same text would change nothing.
   if (count > 0) newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::move(result)));

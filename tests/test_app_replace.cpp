@@ -3,10 +3,14 @@
 // keeping the exact bytes of text the user did not touch.
 
 #include "textview_qt.h"
+#include <sys/resource.h>
+
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 
+#include "WSCmessageDialog.h"
 #include "apphelpers.h"
 #include "hugepages.h"
 
@@ -184,6 +188,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AppReplaceHugeText,
                          ::testing::Values(HugeCase{"Past2To31Matches", 2200 * 1000},   // 2.2 GB
                                            HugeCase{"Past2To32Matches", 4400 * 1000}),  // 4.4 GB
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A result that does not fit in memory: the text stays, and the user is told.
+TEST_F(AppReplace, ResultThatDoesNotFitLeavesTheTextAndSaysSo) {
+  std::string text(8u << 20, 'a');
+  for (size_t at = 998; at < text.size(); at += 999) text[at] = '\n';
+  fill(text, "a", std::string(64, 'b'));  // a result of about 512 MB
+  long mapped = 0;  // kB
+  std::ifstream status("/proc/self/status");
+  for (std::string key; status >> key;)
+    if (key == "VmSize:") status >> mapped;
+  ASSERT_GT(mapped, 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(mapped) * 1024 + (256u << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  answerNext(u8"閉じる");
+  pressReplace();
+  setrlimit(RLIMIT_AS, &old);
+  EXPECT_TRUE(editorBytes() == text) << "the text changed";
+  ASSERT_EQ(answeredDialogs().size(), 1u);
+  EXPECT_TRUE(answeredDialogs()[0].shows(u8"メモリが足りないため、置換できませんでした！"));
+  EXPECT_FALSE(wasAnswered(0, newmess_004));
+  EXPECT_EQ(numberOf(WSGIappMessageDialog(), _WSNok()), 1) << "the close question needs its OK button back";
+}
 
 // ---- bytes the user did not touch ----------------------------------------------
 

@@ -179,7 +179,6 @@ TEST_P(AppLooks, DialogsFollowTheThemeWhole) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    r.widget->window()->resize(r.widget->window()->size());
     const QImage image = r.widget->grab().toImage();
       const Reading reading = read(image, image.rect());
     EXPECT_EQ(reading.background.name(), theme.color(QPalette::Button).name());

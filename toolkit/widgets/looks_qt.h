@@ -52,7 +52,7 @@ Qt::Alignment WSQalignment(unsigned char alignmentH);
 
 // Colours a Qt editing widget inside an object: the area that takes the text
 // in fieldColor, the rest in backColor, its frame in the shadow colours; its
-// texts stay readable on them. DEFn resolve against the widget's own palette.
+// texts stay readable on them. DEFn resolve against the palette it inherits.
 void WSQsetFieldPalette(QWidget* widget, const WSCbase::Looks& looks, const std::string& fieldColor);
 
 // Shift_JIS bytes to Unicode for display. The two characters backslash

@@ -88,6 +88,18 @@ TEST_F(AppTest, FontsUseTheStandInFacesAtTheTablesHeights) {
   }
 }
 
+// Qt's own widgets (the dialogs' buttons, their context menus) take no font
+// from the program: they draw in the application's font, which is font 0.
+TEST_F(AppTest, QtsOwnWidgetsDrawInTheProgramsFont) {
+  const QFont program = WSQfont(0);
+  EXPECT_EQ(QApplication::font().families(), program.families());
+  EXPECT_EQ(QApplication::font().pixelSize(), program.pixelSize());
+  QPushButton* button = WSQwidget(newmess_000)->findChild<QPushButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(QFontInfo(button->font()).family(), QFontInfo(program).family());
+  EXPECT_EQ(QFontInfo(button->font()).pixelSize(), program.pixelSize());
+}
+
 // The captions beside the input fields, as drawn: each stands within the
 // height of its field, centred on it.
 TEST_F(AppTest, CaptionsLineUpWithTheirFields) {
@@ -206,6 +218,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AppLayout,
                            auto n = [](int v) { return (v < 0 ? "minus" : "") + std::to_string(v < 0 ? -v : v); };
                            return "by_" + n(info.param.dw) + "_" + n(info.param.dh);
                          });
+
+// Shrunk as far as the user can, the window stops where the next pixel would
+// let one widget cover another: the replace button meets the captions' right
+// edge (width 250) and the captions meet the label above the editor (height
+// 145). No widget then covers more of another than at the start (the labels
+// overlap the editor's and the fields' edges by a few pixels by design), and
+// none leaves the window.
+TEST_F(AppTest, ShrunkBelowItsSmallestSizeNoWidgetCoversAnother) {
+  QWidget* win = WSQwidget(newwin000);
+  std::vector<QWidget*> widgets;
+  for (QWidget* w : win->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible() && !w->isWindow()) widgets.push_back(w);
+  ASSERT_EQ(widgets.size(), 8u) << "menu bar, tool bar, editor, two labels, two fields, button, and nothing else";
+  auto covered = [&] {
+    std::vector<long long> areas;
+    for (size_t i = 0; i < widgets.size(); ++i)
+      for (size_t j = i + 1; j < widgets.size(); ++j) {
+        const QRect both = widgets[i]->geometry().intersected(widgets[j]->geometry());
+        areas.push_back(both.isEmpty() ? 0 : static_cast<long long>(both.width()) * both.height());
+      }
+    return areas;
+  };
+  const std::vector<long long> atStart = covered();
+  for (const QSize& wanted : {QSize(200, 150), QSize(100, 60), QSize(249, 480), QSize(640, 144)}) {
+    SCOPED_TRACE(wanted.width());
+    win->resize(wanted);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(win->size(), wanted.expandedTo(QSize(250, 145)));
+    const std::vector<long long> now = covered();
+    for (size_t k = 0; k < now.size(); ++k) EXPECT_LE(now[k], atStart[k]) << "pair " << k;
+    for (QWidget* w : widgets) EXPECT_TRUE(win->rect().contains(w->geometry())) << w->metaObject()->className();
+  }
+  EXPECT_EQ(win->minimumSize(), QSize(250, 145));
+}
 
 // ---- document state ----------------------------------------------------------
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,10 @@ const Refusal kRefusals[] = {
 };
 
 enum class Way { Typed, Committed, Pasted, Dropped };
+std::ostream& operator<<(std::ostream& os, Way way) {
+  static const char* const names[] = {"Typed", "Committed", "Pasted", "Dropped"};
+  return os << names[static_cast<int>(way)];
+}
 class Refusing : public TextView, public ::testing::WithParamInterface<std::tuple<Refusal, Way>> {};
 
 TEST_P(Refusing, NothingChangesAndTheUserIsToldWhich) {
@@ -228,8 +233,9 @@ TEST_P(Refusing, NothingChangesAndTheUserIsToldWhich) {
 }
 
 std::string refusalName(const ::testing::TestParamInfo<std::tuple<Refusal, Way>>& info) {
-  static const char* const ways[] = {"Typed", "Committed", "Pasted", "Dropped"};
-  return std::string(std::get<0>(info.param).name) + ways[static_cast<int>(std::get<1>(info.param))];
+  std::ostringstream name;
+  name << std::get<0>(info.param) << std::get<1>(info.param);
+  return name.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusing,

@@ -25,7 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step() { echo "--- $*"; }
+START=$(date +%s.%N)
+step() { printf -- '--- %5.1f s  %s\n' "$(awk -v s="$START" -v n="$(date +%s.%N)" 'BEGIN { print n - s }')" "$*"; }
 fail() {
   echo "FAIL: $*"
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
@@ -36,7 +37,19 @@ fail() {
   echo "program output:"; sed 's/^/  /' "$WORK/app.log" 2>/dev/null
   exit 1
 }
-pause() { sleep "${1:-0.4}"; }
+# Waits until a command succeeds: polls it every 50 ms for at most the given
+# seconds. Every step waits for what it needs this way, never a fixed time;
+# X delivers the keys and clicks in the order they are sent, so only a new
+# window (a menu, a dialog) has to be waited for before typing into it.
+until_true() {  # seconds command...
+  local seconds=$1; shift
+  for _ in $(seq $((seconds * 20))); do
+    "$@" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
 
 step "virtual screen $DISPLAY"
 
@@ -47,41 +60,38 @@ SAVED="$WORK/saved.txt"
 
 # --- helpers (window geometry: client area at 180,100, 640x480)
 WX=180 WY=100
-click_at() { xdotool mousemove --sync $((WX + $1)) $((WY + $2)) click 1; }
+# (No --sync: it waits for a motion that never comes when the pointer is
+# there already; the server takes the move before the click anyway.)
+click_at() { xdotool mousemove $((WX + $1)) $((WY + $2)) click 1; }
 visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+shown() { [ -n "$(visible "$1")" ]; }
+gone() { [ -z "$(visible "$1")" ]; }
 wait_window() {  # title [seconds]
-  local id
-  for _ in $(seq $((${2:-15} * 10))); do
-    id=$(visible "$1")
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$APP_PID" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+  until_true "${2:-15}" shown "$1" && visible "$1"
 }
 wait_gone() {  # title [seconds]
-  for _ in $(seq $((${2:-15} * 10))); do
-    [ -z "$(visible "$1")" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  until_true "${2:-15}" gone "$1"
 }
-# Opens the File menu (Alt+F first, a click on it on later tries) and
-# chooses an item by its key.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# A window of the program's besides those it had: a menu that opened.
+windows_of_program() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(windows_of_program)" -gt "$1" ]; }
+# Opens the File menu (Alt+F first, a click on it on later tries) and,
+# once it shows, chooses an item by its key.
 file_menu() {  # key try
-  if [ "${2:-1}" = 1 ]; then xdotool key alt+f; else xdotool key Escape; pause 0.2; click_at 30 10; fi
-  pause 0.5
+  local before
+  before=$(windows_of_program)
+  if [ "${2:-1}" = 1 ]; then xdotool key alt+f; else xdotool key Escape; click_at 30 10; fi
+  until_true 3 more_windows_than "$before" || return 1
   xdotool key "$1"
-  pause 0.5
 }
-focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null; pause 0.2; }
+focus_main() { has_focus "$MAIN" || xdotool windowfocus --sync "$MAIN" 2>/dev/null; }
 # File > key until the window titled title shows (three tries). The editor is
 # clicked first, so that the main window has the keyboard.
 file_command() {  # key title
   for try in 1 2 3; do
-    click_at 300 220; pause 0.3
-    file_menu "$1" "$try"
-    wait_window "$2" 5 >/dev/null && return 0
+    click_at 300 220
+    file_menu "$1" "$try" && wait_window "$2" 5 >/dev/null && return 0
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended on File > $1 without showing \"$2\""
     echo "    \"$2\" did not appear (try $try)"
   done
@@ -94,32 +104,33 @@ screen_not_blank() {  # png
   echo "    $1: standard deviation $sd, $colours colours"
   awk -v s="$sd" -v c="$colours" 'BEGIN { exit !(s > 0.01 && c > 8) }'
 }
+# A screenshot in which the main window's area is not blank (yet).
+shot() { import -window root "$1" 2>/dev/null && screen_not_blank "$1"; }
 
 # --- start the program
 step "start $VELQUIST"
 (cd "$WORK" && exec env -u QT_QPA_PLATFORM HOME="$WORK" XDG_RUNTIME_DIR="$WORK" "$VELQUIST") >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 MAIN=$(wait_window "Velquist" 20) || fail "the main window \"Velquist\" did not appear"
-pause 1
 focus_main
 
 # --- Open
 step "open $WORK/input.txt"
 file_command o "ファイルを開く" || fail "Alt+F, O did not open the dialog \"ファイルを開く\""
-pause 0.5
-xdotool type --delay 20 "$WORK/input.txt"
-pause 0.3
+DIALOG=$(visible "ファイルを開く")
+until_true 5 has_focus "$DIALOG" || fail "the open dialog did not take the keyboard"
+xdotool type --delay 5 "$WORK/input.txt"
 xdotool key Return
 wait_gone "ファイルを開く" 10 || fail "the open dialog stayed after Return"
 wait_window "Velquist - input.txt" 10 >/dev/null || fail "the title did not become \"Velquist - input.txt\" after the open"
-pause 0.5
 
 # --- the two strings
 step "search abc, replace with XY"
-click_at $((122 + 190)) $((422 + 10)); pause 0.4
-xdotool key ctrl+a; xdotool type --delay 30 "abc"; pause 0.3
-click_at $((122 + 190)) $((445 + 10)); pause 0.4
-xdotool key ctrl+a; xdotool type --delay 30 "XY"; pause 0.4
+focus_main
+click_at $((122 + 190)) $((422 + 10))
+xdotool key ctrl+a; xdotool type --delay 5 "abc"
+click_at $((122 + 190)) $((445 + 10))
+xdotool key ctrl+a; xdotool type --delay 5 "XY"
 
 # --- Replace
 step "press the replace button"
@@ -128,12 +139,10 @@ for try in 1 2 3; do
   click_at $((515 + 55)) $((440 + 12))
   if RESULT=$(wait_window "処理結果" 5); then shown=1; break; fi
   echo "    no result dialog yet (try $try)"
-  pause 0.5
 done
 [ -n "$shown" ] || fail "the replace button showed no \"処理結果\" dialog"
-pause 0.5
-import -window root "$WORK/shot1.png" || fail "cannot take a screenshot"
-screen_not_blank "$WORK/shot1.png" || fail "the main window area is blank with the result dialog shown"
+until_true 5 has_focus "$RESULT" || fail "the result dialog did not take the keyboard"
+until_true 5 shot "$WORK/shot1.png" || fail "the main window area is blank with the result dialog shown"
 eval "$(xdotool getwindowgeometry --shell "$RESULT")"
 step "result dialog at $X,$Y ${WIDTH}x$HEIGHT"
 cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
@@ -143,20 +152,20 @@ if ! { [ $((cx - (WX + 320))) -ge -40 ] && [ $((cx - (WX + 320))) -le 40 ] &&
    ! { [ $((cx - 640)) -ge -40 ] && [ $((cx - 640)) -le 40 ] && [ $((cy - 512)) -ge -40 ] && [ $((cy - 512)) -le 40 ]; }; then
   fail "the result dialog is not centred (centre $cx,$cy)"
 fi
-xdotool mousemove --sync "$cx" "$cy"; pause 0.2
+xdotool mousemove "$cx" "$cy"
 xdotool key Return
 if ! wait_gone "処理結果" 3; then
   xdotool key Escape
   wait_gone "処理結果" 5 || fail "the result dialog did not close on Return or Escape"
 fi
-pause 0.5
+focus_main
 
 # --- Save As
 step "save as $SAVED"
 file_command a "名前を付けて保存" || fail "Alt+F, A did not open the dialog \"名前を付けて保存\""
-pause 0.5
-xdotool type --delay 20 "$SAVED"
-pause 0.3
+DIALOG=$(visible "名前を付けて保存")
+until_true 5 has_focus "$DIALOG" || fail "the save dialog did not take the keyboard"
+xdotool type --delay 5 "$SAVED"
 xdotool key Return
 wait_gone "名前を付けて保存" 10 || fail "the save dialog stayed after Return"
 wait_window "Velquist - saved.txt" 10 >/dev/null || fail "the title did not become \"Velquist - saved.txt\" after the save"
@@ -170,23 +179,24 @@ step "saved bytes are right"
 
 # --- one more edit, then decline to quit
 step "edit, then Exit and answer いいえ"
-click_at 300 250; pause 0.4
-xdotool key End; xdotool type --delay 30 "z"; pause 0.5
+focus_main
+click_at 300 250
+xdotool key End; xdotool type --delay 5 "z"
 file_command x "確認" || fail "Exit with unsaved text did not ask \"確認\""
-pause 0.4
+QUESTION=$(visible "確認")
+until_true 5 has_focus "$QUESTION" || fail "the question did not take the keyboard"
 xdotool key Escape
 wait_gone "確認" 5 || fail "the question did not close on Escape"
-pause 1
+until_true 5 shown "Velquist - saved.txt" || fail "the main window is gone after いいえ"
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended although いいえ was chosen"
-[ -n "$(visible "Velquist - saved.txt")" ] || fail "the main window is gone after いいえ"
-import -window root "$WORK/shot2.png" || fail "cannot take a screenshot"
-screen_not_blank "$WORK/shot2.png" || fail "the main window area is blank after いいえ"
+until_true 5 shot "$WORK/shot2.png" || fail "the main window area is blank after いいえ"
 cmp -s "$WORK/expected.txt" "$SAVED" || fail "the saved file changed without a save"
 
 # --- quit
 step "Exit and answer はい"
 file_command x "確認" || fail "the second Exit did not ask \"確認\""
-pause 0.4
+QUESTION=$(visible "確認")
+until_true 5 has_focus "$QUESTION" || fail "the second question did not take the keyboard"
 xdotool key Return
 status=
 for _ in $(seq 100); do

@@ -190,11 +190,17 @@ void anchorAxis(bool near, bool far, int nearGap, int farGap, int room, int* pos
 
 }  // namespace
 
+void WSCbase::placeFor(int width, int height, int* x, int* y, int* w, int* h) const {
+  const Looks& l = looks_;
+  *x = l.x, *y = l.y, *w = l.width, *h = l.height;
+  anchorAxis(l.anchorLeftFlag, l.anchorRightFlag, l.anchorLeft, l.anchorRight, width, x, w);
+  anchorAxis(l.anchorTopFlag, l.anchorBottomFlag, l.anchorTop, l.anchorBottom, height, y, h);
+}
+
 void WSCbase::parentResized(int width, int height) {
   Looks& l = looks_;
-  int x = l.x, y = l.y, w = l.width, h = l.height;
-  anchorAxis(l.anchorLeftFlag, l.anchorRightFlag, l.anchorLeft, l.anchorRight, width, &x, &w);
-  anchorAxis(l.anchorTopFlag, l.anchorBottomFlag, l.anchorTop, l.anchorBottom, height, &y, &h);
+  int x, y, w, h;
+  placeFor(width, height, &x, &y, &w, &h);
   if (x == l.x && y == l.y && w == l.width && h == l.height) return;
   const bool resized = w != l.width || h != l.height;
   l.x = static_cast<short>(x);
@@ -218,11 +224,18 @@ void WSCbase::flagProperty(const char* name, unsigned char& field, Changed chang
 }
 
 void WSCbase::defineCommonProperties() {
-  const auto place = &WSCbase::applyGeometry;
+  const Changed placed = [this] {
+    if (parent_) parent_->childPlacementChanged();
+  };
+  const Changed place = [this, placed] {
+    applyGeometry();
+    placed();
+  };
   const auto redraw = &WSCbase::looksChanged;
-  const Changed resize = [this] {
+  const Changed resize = [this, placed] {
     applyGeometry();
     layoutChildren();
+    placed();
   };
   property("name", name_);
   property("x", looks_.x, place);
@@ -245,12 +258,12 @@ void WSCbase::defineCommonProperties() {
   property("marginLeft", looks_.marginLeft, redraw);
   property("marginRight", looks_.marginRight, redraw);
   property("font", looks_.font, redraw);
-  property("anchorTop", looks_.anchorTop);
-  property("anchorBottom", looks_.anchorBottom);
-  property("anchorLeft", looks_.anchorLeft);
-  property("anchorRight", looks_.anchorRight);
-  flagProperty("anchorTopFlag", looks_.anchorTopFlag);
-  flagProperty("anchorBottomFlag", looks_.anchorBottomFlag);
-  flagProperty("anchorLeftFlag", looks_.anchorLeftFlag);
-  flagProperty("anchorRightFlag", looks_.anchorRightFlag);
+  property("anchorTop", looks_.anchorTop, placed);
+  property("anchorBottom", looks_.anchorBottom, placed);
+  property("anchorLeft", looks_.anchorLeft, placed);
+  property("anchorRight", looks_.anchorRight, placed);
+  flagProperty("anchorTopFlag", looks_.anchorTopFlag, placed);
+  flagProperty("anchorBottomFlag", looks_.anchorBottomFlag, placed);
+  flagProperty("anchorLeftFlag", looks_.anchorLeftFlag, placed);
+  flagProperty("anchorRightFlag", looks_.anchorRightFlag, placed);
 }

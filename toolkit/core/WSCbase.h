@@ -99,6 +99,9 @@ class WSCbase {
   // Called by a parent whose client area changed to (width, height): moves
   // or stretches this object as its anchors say.
   virtual void parentResized(int width, int height);
+  // Where this object's anchors would put it in a parent whose client area
+  // is (width, height), without moving it.
+  virtual void placeFor(int width, int height, int* x, int* y, int* w, int* h) const;
   // The size of the client area that children are laid out in.
   virtual void clientSize(int* width, int* height) const;
 
@@ -161,6 +164,8 @@ class WSCbase {
   virtual void sensitivityChanged();
   // Relay the current client size to every child.
   void layoutChildren();
+  // A child's position, size or anchors were set.
+  virtual void childPlacementChanged() {}
   // Store a new size without applying it (the native window already has it).
   void noteSize(int width, int height);
 

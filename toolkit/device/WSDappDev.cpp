@@ -86,6 +86,7 @@ void WSDappDev::initialize() {
     new QApplication(WPargc(), WPargv());
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  WSQapplyApplicationFont();
   loadQtTranslations();
   WSGIappTimer()->start();
   initialized_ = true;

@@ -1,5 +1,6 @@
 #include "WSGFfont.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QStringList>
 #include <cstdlib>
@@ -75,6 +76,7 @@ long WSGFloadFontData(const char* const* lines) {
   long n = 0;
   for (; lines[n]; ++n) fontTable()[static_cast<int>(n)] = lines[n];
   fontCache().clear();
+  WSQapplyApplicationFont();
   return n;
 }
 
@@ -110,6 +112,10 @@ QFont WSQfont(int n) {
   font.setFixedPitch(fixedPitch);
   fontCache()[n] = font;
   return font;
+}
+
+void WSQapplyApplicationFont() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setFont(WSQfont(0));
 }
 
 long WSGFloadMouseCursorData(const char* const* lines) {

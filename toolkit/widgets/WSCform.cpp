@@ -13,8 +13,8 @@ class FormWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    WSQpaintBackground(painter, rect(), owner_->looks());
-    WSQpaintFrame(painter, rect(), owner_->looks());
+    WSQpaintBackground(painter, rect(), owner_->looks(), palette());
+    WSQpaintFrame(painter, rect(), owner_->looks(), palette());
   }
 
  private:

@@ -5,7 +5,9 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 #include <cstdlib>
+#include <vector>
 
 #include "images_qt.h"
 #include "looks_qt.h"
@@ -14,12 +16,14 @@ class WSQmainWindowWidget : public QWidget {
  public:
   explicit WSQmainWindowWidget(WSCmainWindow* owner) : QWidget(nullptr, Qt::Window), owner_(owner) {
     setWindowIcon(WSQappIcon());
+    // Everything inside draws with the program's colours, whatever the theme.
+    setPalette(WSQprogramPalette());
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    WSQpaintBackground(painter, rect(), owner_->looks());
+    WSQpaintBackground(painter, rect(), owner_->looks(), palette());
   }
 
   void closeEvent(QCloseEvent* event) override {
@@ -64,4 +68,68 @@ void WSCmainWindow::closedByUser() {
   } else {
     std::exit(0);
   }
+}
+
+void WSCmainWindow::childPlacementChanged() {
+  // Children are placed one property at a time: measure once they all are.
+  QWidget* w = WSQwidget(this);
+  if (!w || minimumPending_) return;
+  minimumPending_ = true;
+  QTimer::singleShot(0, w, [this] {
+    minimumPending_ = false;
+    updateMinimumSize();
+  });
+}
+
+namespace {
+
+long long overlap(const QRect& a, const QRect& b) {
+  const QRect both = a.intersected(b);
+  return both.isEmpty() ? 0 : static_cast<long long>(both.width()) * both.height();
+}
+
+// Each child's place in a client area of size (width, height).
+std::vector<QRect> placesFor(const std::vector<const WSCbase*>& children, int width, int height) {
+  std::vector<QRect> places;
+  for (const WSCbase* child : children) {
+    int x, y, w, h;
+    child->placeFor(width, height, &x, &y, &w, &h);
+    places.emplace_back(x, y, w, h);
+  }
+  return places;
+}
+
+}  // namespace
+
+void WSCmainWindow::updateMinimumSize() {
+  QWidget* window = WSQwidget(this);
+  if (!window) return;
+  std::vector<const WSCbase*> children;
+  for (const WSCbase* child : getChildren()) {
+    const QWidget* w = WSQwidget(child);
+    if (w && !w->isWindow()) children.push_back(child);  // not the dialogs
+  }
+  const int width = looks_.width, height = looks_.height;
+  // What each pair covers of each other, and each child of the outside, as laid out now.
+  const size_t n = children.size();
+  auto covered = [&](const std::vector<QRect>& places, const QRect& client) {
+    std::vector<long long> areas;
+    for (size_t i = 0; i < n; ++i) {
+      // The part of a child that lies outside the client area.
+      areas.push_back(overlap(places[i], places[i]) - overlap(places[i], client));
+      for (size_t j = i + 1; j < n; ++j) areas.push_back(overlap(places[i], places[j]));
+    }
+    return areas;
+  };
+  const std::vector<long long> allowed = covered(placesFor(children, width, height), QRect(0, 0, width, height));
+  auto fits = [&](int w, int h) {
+    const std::vector<long long> areas = covered(placesFor(children, w, h), QRect(0, 0, w, h));
+    for (size_t k = 0; k < areas.size(); ++k)
+      if (areas[k] > allowed[k]) return false;
+    return true;
+  };
+  int minWidth = width, minHeight = height;
+  while (minWidth > 1 && fits(minWidth - 1, height)) --minWidth;
+  while (minHeight > 1 && fits(minWidth, minHeight - 1)) --minHeight;
+  window->setMinimumSize(minWidth, minHeight);
 }

@@ -14,11 +14,19 @@ class WSCmainWindow : public WSCbase {
   WSCmainWindow(WSCbase* parent, const char* name);
   const char* getClassName() const override { return "WSCmainWindow"; }
 
+ protected:
+  // The window cannot be made smaller than the size at which a child would
+  // cover another (or leave the client area) more than it does at the size
+  // the window has once its children are placed.
+  void childPlacementChanged() override;
+
  private:
   void closedByUser();
   void frameMoved(int x, int y);
+  void updateMinimumSize();
 
   std::string title_;
   unsigned char exit_ = 1;
+  bool minimumPending_ = false;
   friend class WSQmainWindowWidget;
 };

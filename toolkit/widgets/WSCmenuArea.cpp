@@ -8,25 +8,23 @@ WSCmenuArea::WSCmenuArea(WSCbase* parent, const char* name) : WSCform(parent, na
   applyGeometry();
 }
 
-int WSCmenuArea::spanWidth() const {
+int WSCmenuArea::spanWidth(int parentWidth) const {
   const WSCbase* parent = getParent();
   if (!parent) return 0;
-  int width = 0, height = 0;
-  parent->clientSize(&width, &height);
-  return std::max(1, width - 2 * parent->looks().shadowThickness);
+  return std::max(1, parentWidth - 2 * parent->looks().shadowThickness);
 }
 
 void WSCmenuArea::applyGeometry() {
-  if (const int span = spanWidth()) looks_.width = static_cast<unsigned short>(span);
+  if (const WSCbase* parent = getParent()) {
+    int width = 0, height = 0;
+    parent->clientSize(&width, &height);
+    looks_.width = static_cast<unsigned short>(spanWidth(width));
+  }
   WSCform::applyGeometry();
 }
 
-void WSCmenuArea::parentResized(int width, int height) {
-  WSCform::parentResized(width, height);
-  // Without anchors on both sides the base keeps the old width.
-  const int span = spanWidth();
-  if (span && looks_.width != span) {
-    applyGeometry();
-    layoutChildren();
-  }
+void WSCmenuArea::placeFor(int width, int height, int* x, int* y, int* w, int* h) const {
+  WSCform::placeFor(width, height, x, y, w, h);
+  // Anchored or not, the strip spans the parent.
+  if (const int span = spanWidth(width)) *w = span;
 }

@@ -8,12 +8,12 @@ class WSCmenuArea : public WSCform {
   WSCmenuArea(WSCbase* parent, const char* name);
   const char* getClassName() const override { return "WSCmenuArea"; }
 
-  void parentResized(int width, int height) override;
+  void placeFor(int width, int height, int* x, int* y, int* w, int* h) const override;
 
  protected:
   void applyGeometry() override;
 
  private:
-  // The width the strip takes in its parent; 0 without a parent.
-  int spanWidth() const;
+  // The width the strip takes in a parent parentWidth wide; 0 without a parent.
+  int spanWidth(int parentWidth) const;
 };

@@ -99,8 +99,8 @@ class WSQpulldownWidget : public WSQlabelWidget {
     const QRect area = paintBase(painter);
     const WSCbase::Looks& l = looks();
     if (isEnabled() && (menu_->isVisible() || hover_))
-      WSQpaintBevel(painter, rect(), 1, WSQcolor(l.topShadowColor), WSQcolor(l.bottomShadowColor),
-                    menu_->isVisible());
+      WSQpaintBevel(painter, rect(), 1, WSQcolor(l.topShadowColor, palette()),
+                    WSQcolor(l.bottomShadowColor, palette()), menu_->isVisible());
     paintContent(painter, area);
   }
 

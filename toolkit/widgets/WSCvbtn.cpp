@@ -18,11 +18,12 @@ class WSQbuttonWidget : public WSQlabelWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     const WSCbase::Looks& l = looks();
-    WSQpaintBackground(painter, rect(), l);
+    WSQpaintBackground(painter, rect(), l, palette());
     const int t = l.shadowThickness;
     const bool frame = button_->flat_ ? isEnabled() && (hover_ || down_) : l.shadowType > 0;
     if (frame && t > 0)
-      WSQpaintBevel(painter, rect(), t, WSQcolor(l.topShadowColor), WSQcolor(l.bottomShadowColor), down_);
+      WSQpaintBevel(painter, rect(), t, WSQcolor(l.topShadowColor, palette()),
+                    WSQcolor(l.bottomShadowColor, palette()), down_);
     // The content keeps its place whether or not the frame shows.
     const QRect inside = rect().adjusted(t, t, -t, -t);
     const QRect area = inside.adjusted(l.marginLeft, l.marginTop, -l.marginRight, -l.marginBottom);

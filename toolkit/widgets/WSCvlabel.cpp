@@ -23,8 +23,8 @@ void WSQlabelWidget::paintEvent(QPaintEvent*) {
 
 QRect WSQlabelWidget::paintBase(QPainter& painter, bool drawFrame) {
   const WSCbase::Looks& l = looks();
-  WSQpaintBackground(painter, rect(), l);
-  QRect inside = drawFrame ? WSQpaintFrame(painter, rect(), l) : rect();
+  WSQpaintBackground(painter, rect(), l, palette());
+  QRect inside = drawFrame ? WSQpaintFrame(painter, rect(), l, palette()) : rect();
   return inside.adjusted(l.marginLeft, l.marginTop, -l.marginRight, -l.marginBottom);
 }
 
@@ -63,13 +63,22 @@ void WSQlabelWidget::paintContent(QPainter& painter, const QRect& area, const QP
   if (!label.isEmpty()) {
     painter.setFont(WSQfont(l.font));
     const int flags = align | Qt::AlignVCenter;
+    // The text's colour keeps its contrast against the background behind it.
+    const QRect box = painter.boundingRect(r, flags, label).intersected(rect());
+    const QColor backs[] = {WSQbackgroundAt(rect(), box.topLeft(), l, palette()),
+                            WSQbackgroundAt(rect(), box.bottomRight(), l, palette())};
+    auto readable = [&](const QColor& c) { return WSQreadable(c, {backs[0], backs[1]}); };
     if (engraved()) {
-      // Engraved: a light copy one pixel down and right under the dark text.
-      painter.setPen(WSQcolor(l.topShadowColor));
+      // Engraved: a light copy one pixel down and right under the dark text,
+      // both drawn crisp so that the dark one keeps its full colour.
+      QFont crisp = painter.font();
+      crisp.setStyleStrategy(QFont::NoAntialias);
+      painter.setFont(crisp);
+      painter.setPen(WSQcolor(l.topShadowColor, palette()));
       painter.drawText(r.translated(1, 1), flags, label);
-      painter.setPen(WSQcolor(l.bottomShadowColor));
+      painter.setPen(readable(WSQcolor(l.bottomShadowColor, palette())));
     } else {
-      painter.setPen(palette().color(QPalette::WindowText));
+      painter.setPen(readable(palette().color(QPalette::WindowText)));
     }
     painter.drawText(r, flags, label);
   }

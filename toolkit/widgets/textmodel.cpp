@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "hugepages.h"
 
@@ -21,14 +22,46 @@ void TextModel::indexFrom(size_t offset) {
     const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
     if (!lf) break;
     p = static_cast<const char*>(lf) + 1;
+    if (line_starts_.size() == line_starts_.capacity()) growIndex(static_cast<size_t>(p - base));
     line_starts_.push_back(static_cast<size_t>(p - base));
   }
+}
+
+// While a text of known size is coming, the index grows, once 64 KB are in,
+// to the lines that the density so far gives for the whole of it (a copy of
+// a small index, early), else by half. A plain doubling would copy a large index
+// late and hold both copies at once.
+void TextModel::growIndex(size_t indexedTo) {
+  const size_t lines = line_starts_.size();
+  size_t want = std::max<size_t>(16, lines + lines / 2);
+  if (expected_ > indexedTo && indexedTo >= 64 * 1024) {
+    const double scaled = static_cast<double>(lines) * static_cast<double>(expected_) / static_cast<double>(indexedTo);
+    want = std::max(want, std::min(static_cast<size_t>(scaled * 1.0625) + 64, expected_ + 1));
+  }
+  line_starts_.reserve(want);
+}
+
+void TextModel::reserve(size_t total) {
+  std::string& text = writable();
+  if (total > text.capacity()) {
+    try {
+      std::string room;
+      room.reserve(total);
+      vq_adviseHugePages(room.data(), room.capacity());
+      room.append(text);
+      text.swap(room);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+  expected_ = total;
 }
 
 void TextModel::assign(std::shared_ptr<const std::string> text) {
   // Every text the toolkit shares is allocated mutable; a holder's copy
   // stays intact because a change copies first while the text is shared.
   bytes_ = std::const_pointer_cast<std::string>(std::move(text));
+  expected_ = 0;
   line_starts_.assign(1, 0);
   indexFrom(0);
   longest_stale_ = true;

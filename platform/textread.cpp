@@ -44,6 +44,7 @@ size_t crlfToLf(char* d, size_t n) {
   while (in < n) {
     const char* cr = static_cast<const char*>(std::memchr(d + in, '\r', n - in));
     const size_t end = cr ? static_cast<size_t>(cr - d) : n;
+    const bool shortRun = end - in < 16;
     if (out != in) std::memmove(d + out, d + in, end - in);
     out += end - in;
     in = end;
@@ -53,6 +54,11 @@ size_t crlfToLf(char* d, size_t n) {
     } else {
       d[out++] = '\r';
       ++in;
+    }
+    if (shortRun) {
+      // Short lines: the next stretch byte by byte, not a call per line.
+      for (const size_t stop = std::min(n, in + 256); in < stop; ++in)
+        if (d[in] != '\r' || in + 1 == n || d[in + 1] != '\n') d[out++] = d[in];
     }
   }
   return out;

@@ -18,12 +18,21 @@ void TextModel::indexFrom(size_t offset) {
   const char* base = s.data();
   const char* p = base + offset;
   const char* end = base + s.size();
+  auto add = [&](const char* start) {
+    if (line_starts_.size() == line_starts_.capacity()) growIndex(static_cast<size_t>(start - base));
+    line_starts_.push_back(static_cast<size_t>(start - base));
+  };
   while (p < end) {
-    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (!lf) break;
-    p = static_cast<const char*>(lf) + 1;
-    if (line_starts_.size() == line_starts_.capacity()) growIndex(static_cast<size_t>(p - base));
-    line_starts_.push_back(static_cast<size_t>(p - base));
+    const bool shortLine = lf - p < 16;
+    p = lf + 1;
+    add(p);
+    if (shortLine) {
+      // Short lines: the next stretch byte by byte, not a call per line.
+      for (const char* stop = p + std::min<ptrdiff_t>(256, end - p); p < stop; ++p)
+        if (*p == '\n') add(p + 1);
+    }
   }
 }
 
@@ -39,6 +48,7 @@ void TextModel::growIndex(size_t indexedTo) {
     want = std::max(want, std::min(static_cast<size_t>(scaled * 1.0625) + 64, expected_ + 1));
   }
   line_starts_.reserve(want);
+  vq_adviseHugePages(line_starts_.data() + lines, (line_starts_.capacity() - lines) * sizeof(size_t));
 }
 
 void TextModel::reserve(size_t total) {
@@ -86,8 +96,14 @@ void TextModel::append(const char* p, size_t n) {
 
 void TextModel::noteLengths(size_t firstLine, size_t lastLine) {
   if (longest_stale_) return;
-  for (size_t line = firstLine; line <= lastLine; ++line)
-    longest_ = std::max(longest_, lineEnd(line) - line_starts_[line]);
+  const size_t* starts = line_starts_.data();
+  const size_t count = line_starts_.size();
+  size_t longest = longest_;
+  for (size_t line = firstLine; line <= lastLine; ++line) {
+    const size_t end = line + 1 < count ? starts[line + 1] - 1 : bytes_->size();
+    longest = std::max(longest, end - starts[line]);
+  }
+  longest_ = longest;
 }
 
 size_t TextModel::longestLine() const {
@@ -126,6 +142,7 @@ size_t TextModel::lineEnd(size_t line) const {
 }
 
 size_t TextModel::lineOf(size_t offset) const {
+  if (offset >= line_starts_.back()) return line_starts_.size() - 1;  // the last line, where appends go
   auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
   return static_cast<size_t>(it - line_starts_.begin()) - 1;
 }

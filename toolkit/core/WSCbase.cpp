@@ -72,7 +72,10 @@ long WSCbase::setProperty(const char* name, const WSCvariant& value) {
   auto it = properties_.find(std::string_view(name));
   if (it == properties_.end()) return 0;
   if (it->second.type == PT_TEXT) {
-    it->second.set(value.isString() ? value : WSCvariant(value.sharedText()));
+    if (value.isString())
+      it->second.set(value);
+    else
+      it->second.set(WSCvariant(value.sharedText()));
     return 1;
   }
   long n = value.getLong();

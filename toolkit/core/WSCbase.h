@@ -233,7 +233,14 @@ class WSCbase {
   WSCbase* parent_;
   std::string name_;
   std::vector<WSCbase*> children_;
-  std::map<std::string, Property, std::less<>> properties_;  // found by name without a copy of it
+  // Names ordered by length first: most compares of a lookup end there.
+  struct NameOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+  };
+  std::map<std::string, Property, NameOrder> properties_;  // found by name without a copy of it
   std::vector<Procedure> procedures_;
   unsigned char vis_ = 0;
   unsigned char det_ = 1;

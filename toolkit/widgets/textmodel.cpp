@@ -142,7 +142,11 @@ size_t TextModel::lineEnd(size_t line) const {
 }
 
 size_t TextModel::lineOf(size_t offset) const {
-  if (offset >= line_starts_.back()) return line_starts_.size() - 1;  // the last line, where appends go
-  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-  return static_cast<size_t>(it - line_starts_.begin()) - 1;
+  // Searched from the end in growing steps: appends ask about the last lines.
+  const size_t n = line_starts_.size();
+  size_t step = 1;
+  while (step < n && line_starts_[n - step] > offset) step *= 2;
+  const auto from = line_starts_.begin() + static_cast<long>(step < n ? n - step : 0);
+  const auto to = line_starts_.begin() + static_cast<long>(n - step / 2);
+  return static_cast<size_t>(std::upper_bound(from, to, offset) - line_starts_.begin()) - 1;
 }

@@ -140,6 +140,57 @@ TEST_F(AppFiles, EveryPieceOpenReadsEndsOnACharacterBoundary) {
   EXPECT_EQ(appendedTexts().back(), lfText(longLineAcross255()));
 }
 
+// The sizes of the editor's text at each run of its value-change procedure.
+std::vector<size_t>& textSizes() {
+  static std::vector<size_t> sizes;
+  return sizes;
+}
+void recordSize(WSCbase* field) { textSizes().push_back(field->getProperty(_WSNlabelString()).getLength()); }
+
+// Many short lines: the appends follow the bytes, not the lines, each piece
+// at most 255 bytes.
+TEST_F(AppFiles, ManyEmptyLinesOpenInPiecesOfUpTo255Bytes) {
+  const size_t lines = 1000000;
+  std::string disk;
+  for (size_t i = 0; i < lines; ++i) disk += "\r\n";
+  ASSERT_TRUE(writeBytes(path("empty.txt"), disk));
+  textSizes().clear();
+  newtext_000->addProcedureV("size", "size", recordSize, WSEV_VALUE_CH);
+  openFile("empty.txt");
+  EXPECT_EQ(text_update, 0);
+  EXPECT_TRUE(editorBytes() == std::string(lines, '\n'));
+  ASSERT_FALSE(textSizes().empty());
+  EXPECT_LE(textSizes().size(), lines / 255 + 2);
+  for (size_t i = 1; i < textSizes().size(); ++i) ASSERT_LE(textSizes()[i] - textSizes()[i - 1], 255u);
+}
+
+// What another program appends once the file is open does not reach the
+// editor: the open ends with the bytes the file held when it was opened.
+std::string growingPath;
+void growFile(WSCbase*) {
+  if (growingPath.empty()) return;
+  std::string more;
+  for (int i = 0; i < 100000; ++i) more += "grown\r\n";
+  FILE* f = std::fopen(growingPath.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fwrite(more.data(), 1, more.size(), f), more.size());
+  std::fclose(f);
+  growingPath.clear();  // once, at the first append
+}
+
+TEST_F(AppFiles, FileThatGrowsDuringTheOpenGivesWhatItHeldAtOpen) {
+  std::string disk;
+  for (int i = 0; i < 20000; ++i) disk += "line\r\n";
+  ASSERT_TRUE(writeBytes(path("log.txt"), disk));
+  growingPath = path("log.txt").toStdString();
+  newtext_000->addProcedureV("grow", "grow", growFile, WSEV_VALUE_CH);
+  openFile("log.txt");
+  ASSERT_TRUE(growingPath.empty()) << "the file was not grown";
+  EXPECT_GT(readBytes(path("log.txt")).size(), disk.size());
+  EXPECT_EQ(text_update, 0);
+  EXPECT_TRUE(editorBytes() == lfText(disk)) << editorBytes().size() << " bytes in the editor";
+}
+
 TEST_F(AppFiles, LfOnlyFileIsSavedWithCrLf) {
   ASSERT_TRUE(writeBytes(path("unix.txt"), sj(u8"一行目\n二行目\n")));
   openFile("unix.txt");

@@ -241,6 +241,12 @@ class WSCbase {
     }
   };
   std::map<std::string, Property, NameOrder> properties_;  // found by name without a copy of it
+  using PropertyIt = std::map<std::string, Property, NameOrder>::iterator;
+  // The property of that name, or end(). Properties looked up lately are
+  // kept by the address of the name asked with (the name functions give one
+  // address each), and the name is compared again, so any address works.
+  PropertyIt findProperty(const char* name);
+  std::pair<const char*, PropertyIt> recent_[8] = {};
   std::vector<Procedure> procedures_;
   unsigned char vis_ = 0;
   unsigned char det_ = 1;

@@ -57,8 +57,13 @@ size_t crlfToLf(char* d, size_t n) {
     }
     if (shortRun) {
       // Short lines: the next stretch byte by byte, not a call per line.
-      for (const size_t stop = std::min(n, in + 256); in < stop; ++in)
-        if (d[in] != '\r' || in + 1 == n || d[in + 1] != '\n') d[out++] = d[in];
+      // Each byte is kept unless it is the CR of a CR LF; the last byte is
+      // left to the search, its next byte being unknown here.
+      for (const size_t stop = std::min(n - 1, in + 256); in < stop; ++in) {
+        const char c = d[in];
+        d[out] = c;
+        out += !(c == '\r' && d[in + 1] == '\n');
+      }
     }
   }
   return out;

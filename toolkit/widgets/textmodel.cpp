@@ -18,9 +18,15 @@ void TextModel::indexFrom(size_t offset) {
   const char* base = s.data();
   const char* p = base + offset;
   const char* end = base + s.size();
+  // The longest line is followed on the way (it matters only while not stale).
+  size_t prev = line_starts_.back();
+  size_t longest = longest_;
   auto add = [&](const char* start) {
-    if (line_starts_.size() == line_starts_.capacity()) growIndex(static_cast<size_t>(start - base));
-    line_starts_.push_back(static_cast<size_t>(start - base));
+    const size_t at = static_cast<size_t>(start - base);
+    if (line_starts_.size() == line_starts_.capacity()) growIndex(at);
+    line_starts_.push_back(at);
+    longest = std::max(longest, at - 1 - prev);
+    prev = at;
   };
   while (p < end) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
@@ -34,6 +40,7 @@ void TextModel::indexFrom(size_t offset) {
         if (*p == '\n') add(p + 1);
     }
   }
+  longest_ = std::max(longest, s.size() - prev);
 }
 
 // While a text of known size is coming, the index grows, once 64 KB are in,
@@ -79,7 +86,6 @@ void TextModel::assign(std::shared_ptr<const std::string> text) {
 
 void TextModel::append(const char* p, size_t n) {
   const size_t old = bytes_->size();
-  const size_t firstLine = line_starts_.size() - 1;
   std::string& text = writable();
   if (old + n > text.capacity()) {
     // Grow by doubling, into memory that fills with few page faults.
@@ -91,7 +97,6 @@ void TextModel::append(const char* p, size_t n) {
   }
   text.append(p, n);
   indexFrom(old);
-  noteLengths(firstLine, line_starts_.size() - 1);
 }
 
 void TextModel::noteLengths(size_t firstLine, size_t lastLine) {

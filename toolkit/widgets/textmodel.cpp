@@ -45,8 +45,8 @@ void TextModel::indexFrom(size_t offset) {
 
 // While a text of known size is coming, the index grows, once 64 KB are in,
 // to the lines that the density so far gives for the whole of it (a copy of
-// a small index, early), else by half. A plain doubling would copy a large index
-// late and hold both copies at once.
+// a small index, early), else by half. A plain doubling would copy a large
+// index late and hold both copies at once.
 void TextModel::growIndex(size_t indexedTo) {
   const size_t lines = line_starts_.size();
   size_t want = std::max<size_t>(16, lines + lines / 2);
@@ -78,10 +78,10 @@ void TextModel::assign(std::shared_ptr<const std::string> text) {
   // Every text the toolkit shares is allocated mutable; a holder's copy
   // stays intact because a change copies first while the text is shared.
   bytes_ = std::const_pointer_cast<std::string>(std::move(text));
-  expected_ = 0;
   line_starts_.assign(1, 0);
   indexFrom(0);
   longest_stale_ = true;
+  expected_ = 0;
 }
 
 void TextModel::append(const char* p, size_t n) {
@@ -101,14 +101,8 @@ void TextModel::append(const char* p, size_t n) {
 
 void TextModel::noteLengths(size_t firstLine, size_t lastLine) {
   if (longest_stale_) return;
-  const size_t* starts = line_starts_.data();
-  const size_t count = line_starts_.size();
-  size_t longest = longest_;
-  for (size_t line = firstLine; line <= lastLine; ++line) {
-    const size_t end = line + 1 < count ? starts[line + 1] - 1 : bytes_->size();
-    longest = std::max(longest, end - starts[line]);
-  }
-  longest_ = longest;
+  for (size_t line = firstLine; line <= lastLine; ++line)
+    longest_ = std::max(longest_, lineEnd(line) - line_starts_[line]);
 }
 
 size_t TextModel::longestLine() const {

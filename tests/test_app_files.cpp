@@ -191,6 +191,38 @@ TEST_F(AppFiles, FileThatGrowsDuringTheOpenGivesWhatItHeldAtOpen) {
   EXPECT_TRUE(editorBytes() == lfText(disk)) << editorBytes().size() << " bytes in the editor";
 }
 
+// Numbers the moments a dialog hides and the editor is painted.
+class PaintOrder : public QObject {
+ public:
+  int seq = 0, dialogHidden = 0, editorPainted = 0, paintedAtFirstAppend = -1;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Hide && qobject_cast<QDialog*>(o)) dialogHidden = ++seq;
+    if (e->type() == QEvent::Paint && o == editorView()->viewport()) editorPainted = ++seq;
+    return false;
+  }
+};
+PaintOrder* paintOrder = nullptr;
+void notePaintAtFirstAppend(WSCbase*) {
+  if (paintOrder && paintOrder->paintedAtFirstAppend < 0) paintOrder->paintedAtFirstAppend = paintOrder->editorPainted;
+}
+
+// A long open does not leave the closed file dialog's image on the window:
+// what it covered is painted before the file is read.
+TEST_F(AppFiles, WindowIsPaintedAgainBeforeTheFileIsRead) {
+  ASSERT_TRUE(writeBytes(path("in.txt"), "text\r\n"));
+  WSQwidget(newwin000)->show();
+  QCoreApplication::processEvents();
+  PaintOrder order;
+  paintOrder = &order;
+  qApp->installEventFilter(&order);
+  newtext_000->addProcedureV("paint", "paint", notePaintAtFirstAppend, WSEV_VALUE_CH);
+  openFile("in.txt");
+  qApp->removeEventFilter(&order);
+  paintOrder = nullptr;
+  ASSERT_GT(order.dialogHidden, 0);
+  EXPECT_GT(order.paintedAtFirstAppend, order.dialogHidden) << "the editor was not painted between the dialog and the read";
+}
+
 TEST_F(AppFiles, LfOnlyFileIsSavedWithCrLf) {
   ASSERT_TRUE(writeBytes(path("unix.txt"), sj(u8"一行目\n二行目\n")));
   openFile("unix.txt");

@@ -159,9 +159,11 @@ int openRegular(const std::string& path, struct stat* st) {
   return fd;
 }
 
-// Looks through what the stream will read for a NUL byte, so that such a
-// file is refused before anything of it is handed out. 0, or an errno.
-int findNul(int fd, off_t limit, char* buf) {
+// Reads through what the stream will read, so that a file holding a NUL
+// byte, or one that cannot be read in full, is refused before anything of
+// it is handed out (the second read then mostly comes from the page cache).
+// 0, or an errno.
+int readAhead(int fd, off_t limit, char* buf) {
   for (off_t at = 0;;) {
     const size_t want = limit == 0 ? kChunk : static_cast<size_t>(std::min<off_t>(kChunk, limit - at));
     if (want == 0) return 0;
@@ -187,7 +189,7 @@ FILE* WPopenTextRead(const std::string& path) {
     s->limit = st.st_size > 0 ? st.st_size : 0;
     s->sizeAtOpen = static_cast<unsigned long long>(s->limit);
     s->buf = buf;
-    err = findNul(fd, s->limit, buf);
+    err = readAhead(fd, s->limit, buf);
   }
   FILE* fp = nullptr;
   if (!err) {

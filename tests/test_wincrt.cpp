@@ -98,6 +98,17 @@ TEST_F(WincrtTest, ReadTurnsCrLfIntoLfAndNothingElse) {
       {"CR LF across 8 KiB", std::string(8191, 'x') + "\r\n" + std::string(8190, 'y') + "\r\nz",
        std::string(8191, 'x') + "\n" + std::string(8190, 'y') + "\nz"},
       {"long line in 255-byte pieces", big + "\r\n" + big, big + "\n" + big},
+      // The file is read in 64 KiB chunks: a CR that ends one meets its LF in the next.
+      {"CR LF across 64 KiB", std::string(65535, 'x') + "\r\nz", std::string(65535, 'x') + "\nz"},
+      {"lone CR at 64 KiB", std::string(65535, 'x') + "\rz", std::string(65535, 'x') + "\rz"},
+      {"CR LF CR LF across 64 KiB", std::string(65534, 'x') + "\r\n\r\n", std::string(65534, 'x') + "\n\n"},
+      {"CR at the end of 64 KiB", std::string(65535, 'x') + "\r", std::string(65535, 'x') + "\r"},
+      {"empty lines", [] {
+         std::string disk;
+         for (int i = 0; i < 100000; ++i) disk += "\r\n";
+         return disk;
+       }(),
+       std::string(100000, '\n')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

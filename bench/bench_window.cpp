@@ -12,6 +12,7 @@
 // it opens FILE (and replaces in it) in a fresh process and prints its memory
 // figures, so that peaks do not mix.
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,8 +146,26 @@ Sample writeSample(const std::string& path, size_t size, bool oneLine) {
   return s;
 }
 
+// Empty lines only: size / 2 CR LF pairs.
+Sample writeEmptyLines(const std::string& path, size_t size) {
+  Sample s;
+  s.path = path;
+  s.textBytes = size / 2;
+  std::string chunk;
+  for (int i = 0; i < 1 << 19; ++i) chunk += "\r\n";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f != nullptr;
+  for (size_t left = s.textBytes * 2; ok && left > 0;) {
+    const size_t n = std::min(left, chunk.size());
+    ok = std::fwrite(chunk.data(), 1, n, f) == n;
+    left -= n;
+  }
+  if (!f || std::fclose(f) != 0 || !ok) fail("cannot write " + path);
+  return s;
+}
+
 std::string folder;
-Sample doc10, doc100, line1, line10;
+Sample doc10, doc100, line1, line10, empty100;
 
 // ---- driving the window ------------------------------------------------------
 
@@ -315,7 +336,7 @@ std::string scrollRange(bool across) {
 // The platform's blink period of the caret; 0 (no blink) while steps are timed.
 int caretFlashTime = 0;
 
-double open10Seconds = 0;
+double open10Seconds = 0, open100Seconds = 0, iconvSeconds = 0;
 
 void timeOpen(benchmark::State& state, const Sample& s, double* mean = nullptr) {
   double total = 0;
@@ -329,10 +350,49 @@ void timeOpen(benchmark::State& state, const Sample& s, double* mean = nullptr) 
 
 void open_10MB(benchmark::State& state) { timeOpen(state, doc10, &open10Seconds); }
 
+// The reference for an open: glibc iconv decodes the 100 MB file from code
+// page 932, read in 1 MB pieces, into a reused buffer (as "iconv -f CP932
+// -t UTF-8 file >/dev/null" does).
+void iconv_decode_100MB(benchmark::State& state) {
+  std::vector<char> in(1 << 20), out(4 << 20);
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    FILE* f = std::fopen(doc100.path.c_str(), "rb");
+    if (cd == reinterpret_cast<iconv_t>(-1) || !f) fail("iconv cannot start");
+    size_t held = 0, n = 0;
+    while ((n = std::fread(in.data() + held, 1, in.size() - held, f)) > 0 || held > 0) {
+      char* from = in.data();
+      size_t fromLeft = held + n;
+      char* to = out.data();
+      size_t toLeft = out.size();
+      if (iconv(cd, &from, &fromLeft, &to, &toLeft) == static_cast<size_t>(-1) && errno != EINVAL)
+        fail("iconv refused the sample");
+      if (n == 0) break;
+      std::memmove(in.data(), from, fromLeft);  // a character cut at the end of the piece
+      held = fromLeft;
+    }
+    std::fclose(f);
+    iconv_close(cd);
+    const double seconds = secondsBetween(t0, Clock::now());
+    total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  iconvSeconds = total / static_cast<double>(state.iterations());
+}
+
 void open_100MB(benchmark::State& state) {
+  timeOpen(state, doc100, &open100Seconds);
+  if (open10Seconds > 0) table::row(state, "open_100MB_vs_10MB", open100Seconds / open10Seconds, "x");
+  if (iconvSeconds > 0) table::row(state, "open_100MB_vs_iconv", open100Seconds / iconvSeconds, "x");
+}
+
+// 50 million empty lines: the time of an open follows the bytes, not the lines.
+void open_100MB_empty_lines(benchmark::State& state) {
   double mean = 0;
-  timeOpen(state, doc100, &mean);
-  if (open10Seconds > 0) table::row(state, "open_100MB_vs_10MB", mean / open10Seconds, "x");
+  timeOpen(state, empty100, &mean);
+  if (open100Seconds > 0) table::row(state, "open_100MB_empty_lines_vs_text", mean / open100Seconds, "x");
 }
 
 void open_line_1MB(benchmark::State& state) { timeOpen(state, line1); }
@@ -511,6 +571,14 @@ void memory_100MB(benchmark::State& state) {
     }
     table::row(state, "memory_empty_program", empty, "MB");
     table::row(state, "memory_peak_open_100MB", (peak - empty) / fileMB, "x");
+    if (!runChild("peak-open", empty100.path, &empty, &peak)) {
+      state.SkipWithError("the open child failed");
+      return;
+    }
+    // The bound: the text (half the file) and its line index, 8 bytes a line.
+    const double lines = static_cast<double>(empty100.textBytes);
+    const double boundMB = static_cast<double>(empty100.textBytes) / 1048576.0 + lines * 8 / 1048576.0;
+    table::row(state, "memory_peak_open_100MB_empty_lines", (peak - empty) / boundMB, "x text+index");
     if (!runChild("peak-replace", doc100.path, &empty, &peak)) {
       state.SkipWithError("the replace child failed");
       return;
@@ -521,7 +589,9 @@ void memory_100MB(benchmark::State& state) {
 
 #define STEP(f, n) BENCHMARK(f)->Iterations(n)->UseManualTime()->Unit(benchmark::kMillisecond)
 STEP(open_10MB, 3);
+STEP(iconv_decode_100MB, 2);
 STEP(open_100MB, 2);
+STEP(open_100MB_empty_lines, 1);
 STEP(open_line_1MB, 3);
 STEP(type_key_line_1MB_middle, 10);
 STEP(type_key_line_1MB_end, 10);
@@ -584,10 +654,11 @@ int main(int argc, char** argv) {
   doc100 = writeSample(folder + "/lines_100MB.txt", 100u << 20, false);
   line1 = writeSample(folder + "/line_1MB.txt", 1u << 20, true);
   line10 = writeSample(folder + "/line_10MB.txt", 10u << 20, true);
+  empty100 = writeEmptyLines(folder + "/empty_lines_100MB.txt", 100u << 20);
 
   const int rc = table::runAll(argc, argv);
 
-  for (const Sample* s : {&doc10, &doc100, &line1, &line10}) std::remove(s->path.c_str());
+  for (const Sample* s : {&doc10, &doc100, &line1, &line10, &empty100}) std::remove(s->path.c_str());
   rmdir(folder.c_str());
   std::_Exit(rc);
 }

@@ -5,63 +5,37 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "hugepages.h"
 #include "posixio.h"
 
 namespace {
 
+constexpr size_t kChunk = 64 * 1024;
+
 struct ReadStream {
-  char* data;  // malloc'd
-  size_t size;
-  size_t pos;
+  int fd = -1;
+  off_t offset = 0;           // of the next byte to read from the file
+  off_t limit = 0;            // the size at open; 0: read to the end
+  unsigned long long sizeAtOpen = 0;
+  FILE* fp = nullptr;
+  char* buf = nullptr;        // kChunk bytes
+  size_t pos = 0, end = 0;    // converted bytes not yet handed out
+  bool heldCr = false;        // a CR ended the last chunk: its LF may come next
+  bool atEnd = false;
 };
 
-// A buffer for the whole file. A large one asks for huge pages: the page
-// faults of filling a fresh 10 MB buffer cost more than reading it.
-char* allocBuffer(size_t n) {
-  char* p = static_cast<char*>(std::malloc(n));
-  if (p) vq_adviseHugePages(p, n);
-  return p;
-}
-
-ssize_t readStreamRead(void* cookie, char* buf, size_t n) {
-  ReadStream* s = static_cast<ReadStream*>(cookie);
-  const size_t k = std::min(n, s->size - s->pos);
-  std::memcpy(buf, s->data + s->pos, k);
-  s->pos += k;
-  return static_cast<ssize_t>(k);
-}
-
-int readStreamSeek(void* cookie, off64_t* offset, int whence) {
-  ReadStream* s = static_cast<ReadStream*>(cookie);
-  off64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<off64_t>(s->pos);
-  else if (whence == SEEK_END) base = static_cast<off64_t>(s->size);
-  else if (whence != SEEK_SET) {
-    errno = EINVAL;
-    return -1;
-  }
-  const off64_t to = base + *offset;
-  if (to < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  s->pos = std::min(static_cast<size_t>(to), s->size);
-  *offset = static_cast<off64_t>(s->pos);
-  return 0;
-}
-
-int readStreamClose(void* cookie) {
-  ReadStream* s = static_cast<ReadStream*>(cookie);
-  std::free(s->data);
-  delete s;
-  return 0;
+// The read streams that are open, for their size at open.
+std::mutex streamsLock;
+std::unordered_map<FILE*, unsigned long long>& openStreams() {
+  static auto* streams = new std::unordered_map<FILE*, unsigned long long>;
+  return *streams;
 }
 
 // Turns each CR LF into LF in place; returns the new length.
@@ -70,6 +44,7 @@ size_t crlfToLf(char* d, size_t n) {
   while (in < n) {
     const char* cr = static_cast<const char*>(std::memchr(d + in, '\r', n - in));
     const size_t end = cr ? static_cast<size_t>(cr - d) : n;
+    const bool shortRun = end - in < 16;
     if (out != in) std::memmove(d + out, d + in, end - in);
     out += end - in;
     in = end;
@@ -80,8 +55,82 @@ size_t crlfToLf(char* d, size_t n) {
       d[out++] = '\r';
       ++in;
     }
+    if (shortRun) {
+      // Short lines: the next stretch byte by byte, not a call per line.
+      // Each byte is kept unless it is the CR of a CR LF; the last byte is
+      // left to the search, its next byte being unknown here.
+      for (const size_t stop = std::min(n - 1, in + 256); in < stop; ++in) {
+        const char c = d[in];
+        d[out] = c;
+        out += !(c == '\r' && d[in + 1] == '\n');
+      }
+    }
   }
   return out;
+}
+
+// Bytes to read next: a chunk, no further than the size at open.
+size_t nextReadSize(const ReadStream* s, size_t room) {
+  if (s->limit == 0) return room;
+  return static_cast<size_t>(std::min<off_t>(static_cast<off_t>(room), s->limit - s->offset));
+}
+
+// Reads the next chunk of the file into the buffer and converts it. A CR at
+// its end waits at the start of the next chunk, where its LF may follow.
+// False with errno set on a read error or a NUL byte.
+bool refill(ReadStream* s) {
+  s->pos = s->end = 0;
+  size_t have = 0;
+  while (!s->atEnd && s->end == 0) {
+    if (s->heldCr) s->buf[have++] = '\r';
+    s->heldCr = false;
+    const size_t want = nextReadSize(s, kChunk - have);
+    const ssize_t got = want ? WPreadAll(s->fd, s->buf + have, want, s->offset) : 0;
+    if (got < 0) return false;
+    if (std::memchr(s->buf + have, '\0', static_cast<size_t>(got))) {
+      errno = EILSEQ;
+      return false;
+    }
+    s->offset += got;
+    s->atEnd = static_cast<size_t>(got) < want || want == 0 || (s->limit != 0 && s->offset >= s->limit);
+    size_t len = crlfToLf(s->buf, have + static_cast<size_t>(got));
+    if (!s->atEnd && len > 0 && s->buf[len - 1] == '\r') {
+      s->heldCr = true;
+      --len;
+    }
+    s->end = len;
+    have = 0;
+  }
+  return true;
+}
+
+ssize_t readStreamRead(void* cookie, char* out, size_t n) {
+  ReadStream* s = static_cast<ReadStream*>(cookie);
+  size_t done = 0;
+  while (done < n) {
+    if (s->pos == s->end) {
+      if (s->atEnd) break;
+      if (!refill(s)) return done > 0 ? static_cast<ssize_t>(done) : -1;
+      if (s->end == 0) break;
+    }
+    const size_t k = std::min(n - done, s->end - s->pos);
+    std::memcpy(out + done, s->buf + s->pos, k);
+    s->pos += k;
+    done += k;
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int readStreamClose(void* cookie) {
+  ReadStream* s = static_cast<ReadStream*>(cookie);
+  {
+    std::lock_guard<std::mutex> lock(streamsLock);
+    openStreams().erase(s->fp);
+  }
+  ::close(s->fd);
+  std::free(s->buf);
+  delete s;
+  return 0;
 }
 
 int notRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : ENODEV; }
@@ -110,46 +159,64 @@ int openRegular(const std::string& path, struct stat* st) {
   return fd;
 }
 
+// Reads through what the stream will read, so that a file holding a NUL
+// byte, or one that cannot be read in full, is refused before anything of
+// it is handed out (the second read then mostly comes from the page cache).
+// 0, or an errno.
+int readAhead(int fd, off_t limit, char* buf) {
+  for (off_t at = 0;;) {
+    const size_t want = limit == 0 ? kChunk : static_cast<size_t>(std::min<off_t>(kChunk, limit - at));
+    if (want == 0) return 0;
+    const ssize_t got = WPreadAll(fd, buf, want, at);
+    if (got < 0) return errno;
+    if (std::memchr(buf, '\0', static_cast<size_t>(got))) return EILSEQ;
+    if (static_cast<size_t>(got) < want) return 0;
+    at += got;
+  }
+}
+
 }  // namespace
 
 FILE* WPopenTextRead(const std::string& path) {
   struct stat st;
   const int fd = openRegular(path, &st);
   if (fd < 0) return nullptr;
-  // Read it whole. The size is a hint only: the file may be growing.
-  size_t cap = 64 * 1024;
-  if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) < static_cast<unsigned long long>(SIZE_MAX / 2))
-    cap = static_cast<size_t>(st.st_size) + 1;  // + 1: the read that sees the end needs room
-  char* data = allocBuffer(cap);
-  size_t len = 0;
-  int err = data ? 0 : ENOMEM;
-  while (!err) {
-    if (len == cap) {
-      char* bigger = cap <= SIZE_MAX / 2 ? static_cast<char*>(std::realloc(data, cap * 2)) : nullptr;
-      if (!bigger) {
-        err = ENOMEM;
-        break;
-      }
-      data = bigger;
-      cap *= 2;
+  ReadStream* s = new (std::nothrow) ReadStream;
+  char* buf = static_cast<char*>(std::malloc(kChunk));
+  int err = s && buf ? 0 : ENOMEM;
+  if (!err) {
+    s->fd = fd;
+    s->limit = st.st_size > 0 ? st.st_size : 0;
+    s->sizeAtOpen = static_cast<unsigned long long>(s->limit);
+    s->buf = buf;
+    err = readAhead(fd, s->limit, buf);
+  }
+  FILE* fp = nullptr;
+  if (!err) {
+    cookie_io_functions_t io = {readStreamRead, nullptr, nullptr, readStreamClose};
+    fp = fopencookie(s, "r", io);
+    if (!fp) err = errno ? errno : ENOMEM;
+  }
+  if (fp) {
+    s->fp = fp;
+    try {
+      std::lock_guard<std::mutex> lock(streamsLock);
+      openStreams()[fp] = s->sizeAtOpen;
+    } catch (...) {
+      // Only the size is not known then; the stream reads as before.
     }
-    const ssize_t n = WPreadAll(fd, data + len, cap - len, static_cast<off_t>(len));
-    if (n < 0) err = errno;
-    else if (n == 0) break;
-    else len += static_cast<size_t>(n);
+    return fp;
   }
   ::close(fd);
-  if (!err && std::memchr(data, '\0', len)) err = EILSEQ;
-  ReadStream* s = err ? nullptr : new (std::nothrow) ReadStream{data, crlfToLf(data, len), 0};
-  FILE* fp = nullptr;
-  if (s) {
-    cookie_io_functions_t io = {readStreamRead, nullptr, readStreamSeek, readStreamClose};
-    fp = fopencookie(s, "r", io);
-  }
-  if (!fp) {
-    std::free(data);
-    delete s;
-    errno = err ? err : ENOMEM;
-  }
-  return fp;
+  std::free(buf);
+  delete s;
+  errno = err;
+  return nullptr;
+}
+
+unsigned long long WPtextReadSize(FILE* fp) {
+  std::lock_guard<std::mutex> lock(streamsLock);
+  const auto& streams = openStreams();
+  const auto it = streams.find(fp);
+  return it == streams.end() ? 0 : it->second;
 }

@@ -24,3 +24,5 @@ FILE* WPfopen(const char* path, const char* mode) {
   if (std::strcmp(mode, "wt") == 0 || std::strcmp(mode, "w") == 0) return WPopenTextWrite(native);
   return std::fopen(native.c_str(), mode);
 }
+
+unsigned long long WPsizeAtOpen(FILE* fp) { return fp ? WPtextReadSize(fp) : 0; }

@@ -6,7 +6,8 @@
 // fgets, fputs, ferror and fclose are the ordinary C library functions.
 //
 //   "rt", "r"  text-mode reading (textread.h): each CR LF becomes LF; only
-//              regular files open.
+//              regular files open; the stream ends at the file's size at
+//              open, which WPsizeAtOpen tells.
 //   "wt", "w"  text-mode writing (safewrite.h): each LF is written as CR LF;
 //              a failure is reported by fputs or fclose and leaves the old
 //              file with its bytes, unless it came after the new text took
@@ -20,6 +21,11 @@
 #include <cstdio>
 
 FILE* WPfopen(const char* path, const char* mode);
+
+// For a stream opened for reading ("rt", "r"): the size of the file when it
+// was opened, in bytes on disk (CR LF counts two), the most the stream
+// reads. 0 when the file reported none (under /proc) or for another stream.
+unsigned long long WPsizeAtOpen(FILE* fp);
 
 #ifndef VELQUIST_WINCRT_KEEP_LIBC_FOPEN
 #define fopen WPfopen

@@ -140,6 +140,89 @@ TEST_F(AppFiles, EveryPieceOpenReadsEndsOnACharacterBoundary) {
   EXPECT_EQ(appendedTexts().back(), lfText(longLineAcross255()));
 }
 
+// The sizes of the editor's text at each run of its value-change procedure.
+std::vector<size_t>& textSizes() {
+  static std::vector<size_t> sizes;
+  return sizes;
+}
+void recordSize(WSCbase* field) { textSizes().push_back(field->getProperty(_WSNlabelString()).getLength()); }
+
+// Many short lines: the appends follow the bytes, not the lines, each piece
+// at most 255 bytes.
+TEST_F(AppFiles, ManyEmptyLinesOpenInPiecesOfUpTo255Bytes) {
+  const size_t lines = 1000000;
+  std::string disk;
+  for (size_t i = 0; i < lines; ++i) disk += "\r\n";
+  ASSERT_TRUE(writeBytes(path("empty.txt"), disk));
+  textSizes().clear();
+  newtext_000->addProcedureV("size", "size", recordSize, WSEV_VALUE_CH);
+  openFile("empty.txt");
+  EXPECT_EQ(text_update, 0);
+  EXPECT_TRUE(editorBytes() == std::string(lines, '\n'));
+  ASSERT_FALSE(textSizes().empty());
+  EXPECT_LE(textSizes().size(), lines / 255 + 2);
+  for (size_t i = 1; i < textSizes().size(); ++i) ASSERT_LE(textSizes()[i] - textSizes()[i - 1], 255u);
+}
+
+// What another program appends once the file is open does not reach the
+// editor: the open ends with the bytes the file held when it was opened.
+std::string growingPath;
+void growFile(WSCbase*) {
+  if (growingPath.empty()) return;
+  std::string more;
+  for (int i = 0; i < 100000; ++i) more += "grown\r\n";
+  FILE* f = std::fopen(growingPath.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fwrite(more.data(), 1, more.size(), f), more.size());
+  std::fclose(f);
+  growingPath.clear();  // once, at the first append
+}
+
+TEST_F(AppFiles, FileThatGrowsDuringTheOpenGivesWhatItHeldAtOpen) {
+  std::string disk;
+  for (int i = 0; i < 20000; ++i) disk += "line\r\n";
+  ASSERT_TRUE(writeBytes(path("log.txt"), disk));
+  growingPath = path("log.txt").toStdString();
+  newtext_000->addProcedureV("grow", "grow", growFile, WSEV_VALUE_CH);
+  openFile("log.txt");
+  ASSERT_TRUE(growingPath.empty()) << "the file was not grown";
+  EXPECT_GT(readBytes(path("log.txt")).size(), disk.size());
+  EXPECT_EQ(text_update, 0);
+  EXPECT_TRUE(editorBytes() == lfText(disk)) << editorBytes().size() << " bytes in the editor";
+}
+
+// Numbers the moments a dialog hides and the editor is painted.
+class PaintOrder : public QObject {
+ public:
+  int seq = 0, dialogHidden = 0, editorPainted = 0, paintedAtFirstAppend = -1;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Hide && qobject_cast<QDialog*>(o)) dialogHidden = ++seq;
+    if (e->type() == QEvent::Paint && o == editorView()->viewport()) editorPainted = ++seq;
+    return false;
+  }
+};
+PaintOrder* paintOrder = nullptr;
+void notePaintAtFirstAppend(WSCbase*) {
+  if (paintOrder && paintOrder->paintedAtFirstAppend < 0) paintOrder->paintedAtFirstAppend = paintOrder->editorPainted;
+}
+
+// A long open does not leave the closed file dialog's image on the window:
+// what it covered is painted before the file is read.
+TEST_F(AppFiles, WindowIsPaintedAgainBeforeTheFileIsRead) {
+  ASSERT_TRUE(writeBytes(path("in.txt"), "text\r\n"));
+  WSQwidget(newwin000)->show();
+  QCoreApplication::processEvents();
+  PaintOrder order;
+  paintOrder = &order;
+  qApp->installEventFilter(&order);
+  newtext_000->addProcedureV("paint", "paint", notePaintAtFirstAppend, WSEV_VALUE_CH);
+  openFile("in.txt");
+  qApp->removeEventFilter(&order);
+  paintOrder = nullptr;
+  ASSERT_GT(order.dialogHidden, 0);
+  EXPECT_GT(order.paintedAtFirstAppend, order.dialogHidden) << "the editor was not painted between the dialog and the read";
+}
+
 TEST_F(AppFiles, LfOnlyFileIsSavedWithCrLf) {
   ASSERT_TRUE(writeBytes(path("unix.txt"), sj(u8"一行目\n二行目\n")));
   openFile("unix.txt");

@@ -1,6 +1,7 @@
 // The toolkit's core: function register, start-up queue, values and typed properties.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,27 @@ TEST(Properties, HelpersTakeOnlyTheirOwnType) {
   EXPECT_EQ(d.changes, 5);
   EXPECT_EQ(d.shift_, -9);
   EXPECT_EQ(d.level_, 9);
+}
+
+// Names passed in one buffer whose text changes: each finds the property
+// it names, and an unknown name none, whatever was found there before.
+TEST(Properties, ANameInAReusedBufferFindsItsOwnProperty) {
+  Declared d;
+  char name[16];
+  const struct {
+    const char* name;
+    long value;
+    long taken;
+  } steps[] = {{"count", 3, 1}, {"level", 4, 1}, {"shift", 5, 1}, {"count", 6, 1}, {"counts", 7, 0}, {"level", 8, 1}};
+  for (const auto& s : steps) {
+    std::strcpy(name, s.name);
+    EXPECT_EQ(d.setProperty(name, WSCvariant(s.value)), s.taken) << s.name;
+  }
+  EXPECT_EQ(d.count_, 6);
+  EXPECT_EQ(d.level_, 8);
+  EXPECT_EQ(d.shift_, 5);
+  std::strcpy(name, "count");
+  EXPECT_EQ(d.getProperty(name).getLong(), 6);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // copy-on-write sharing with readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -91,6 +92,46 @@ TEST(TextModel, AdoptedSharedTextIsNotChangedUnderItsOwner) {
   m.append("d", 1);
   EXPECT_EQ(*owner, "abc");
   EXPECT_EQ(m.text(), "abcd");
+}
+
+// Open reserves room for the file and appends it in pieces: the pieces land
+// in that room (no copy of the text held), and the index, the longest line
+// and the line of every offset come out as for the whole text at once, also
+// where the density of lines changes half way.
+TEST(TextModel, ReservedRoomTakesEveryPieceInPlace) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty lines", std::string(300000, '\n')},
+      {"long lines, then empty ones", [] {
+         std::string t;
+         while (t.size() < 200000) t += std::string(97, 'x') + "\n";
+         return t + std::string(200000, '\n') + "tail";
+       }()},
+      {"empty lines, then one long line", std::string(100000, '\n') + std::string(300000, 'y')},
+      {"no line feed", std::string(70000, 'z')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextModel m;
+    m.reserve(c.text.size());
+    const char* room = m.text().data();
+    for (size_t at = 0; at < c.text.size(); at += 255)
+      m.append(c.text.data() + at, std::min<size_t>(255, c.text.size() - at));
+    EXPECT_EQ(m.text().data(), room) << "an append moved the text";
+    ASSERT_EQ(m.text(), c.text);
+    const std::vector<size_t> want = expectedStarts(c.text);
+    ASSERT_EQ(starts(m), want);
+    TextModel whole;
+    whole.assign(std::string(c.text));
+    EXPECT_EQ(m.longestLine(), whole.longestLine());
+    for (size_t line = 0; line < want.size(); line += 997) {
+      EXPECT_EQ(m.lineOf(want[line]), line);
+      const size_t next = line + 1 < want.size() ? want[line + 1] : c.text.size() + 1;
+      EXPECT_EQ(m.lineOf(next - 1), line);
+    }
+  }
 }
 
 }  // namespace

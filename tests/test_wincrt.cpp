@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <thread>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +98,17 @@ TEST_F(WincrtTest, ReadTurnsCrLfIntoLfAndNothingElse) {
       {"CR LF across 8 KiB", std::string(8191, 'x') + "\r\n" + std::string(8190, 'y') + "\r\nz",
        std::string(8191, 'x') + "\n" + std::string(8190, 'y') + "\nz"},
       {"long line in 255-byte pieces", big + "\r\n" + big, big + "\n" + big},
+      // The file is read in 64 KiB chunks: a CR that ends one meets its LF in the next.
+      {"CR LF across 64 KiB", std::string(65535, 'x') + "\r\nz", std::string(65535, 'x') + "\nz"},
+      {"lone CR at 64 KiB", std::string(65535, 'x') + "\rz", std::string(65535, 'x') + "\rz"},
+      {"CR LF CR LF across 64 KiB", std::string(65534, 'x') + "\r\n\r\n", std::string(65534, 'x') + "\n\n"},
+      {"CR at the end of 64 KiB", std::string(65535, 'x') + "\r", std::string(65535, 'x') + "\r"},
+      {"empty lines", [] {
+         std::string disk;
+         for (int i = 0; i < 100000; ++i) disk += "\r\n";
+         return disk;
+       }(),
+       std::string(100000, '\n')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,6 +150,78 @@ TEST_F(WincrtTest, ReadRefusals) {
     if (fp) fclose(fp);
   }
   ::alarm(0);
+}
+
+// The text a stream reads of the given bytes on disk: each CR LF as LF.
+std::string lfOf(const std::string& disk) {
+  std::string out;
+  for (size_t i = 0; i < disk.size(); ++i)
+    if (!(disk[i] == '\r' && i + 1 < disk.size() && disk[i + 1] == '\n')) out += disk[i];
+  return out;
+}
+
+std::string readAll(FILE* fp) {
+  std::string out;
+  char buf[255];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;) out.append(buf, n);
+  return out;
+}
+
+long long sizeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// A file that another program keeps writing: the read ends, and holds what
+// the file held at open, to the byte, however much comes after.
+TEST_F(WincrtTest, ReadOfAGrowingFileEndsAtItsSizeAtOpen) {
+  const std::string line = "0123456789abcdef\r\n";
+  std::string chunk;
+  while (chunk.size() < 64 * 1024) chunk += line;
+  const std::string file = path("growing.txt");
+  ASSERT_TRUE(writeBytes(file, chunk + chunk));
+  std::atomic<bool> stop{false};
+  std::atomic<long long> written{0};
+  std::thread writer([&] {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+    // Enough to outlast any read that follows the growth; bounded for the disk.
+    for (int i = 0; fd >= 0 && !stop && i < 4000; ++i) {
+      if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
+      written += static_cast<long long>(chunk.size());
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  while (written < static_cast<long long>(4 * chunk.size())) std::this_thread::yield();  // growing now
+  const long long before = sizeOf(file);
+  FILE* fp = fopen(file.c_str(), "rt");
+  const long long after = sizeOf(file);
+  ASSERT_NE(fp, nullptr);
+  const unsigned long long atOpen = WPsizeAtOpen(fp);
+  const std::string text = readAll(fp);
+  const bool bad = ferror(fp) != 0;
+  fclose(fp);
+  stop = true;
+  writer.join();
+  EXPECT_FALSE(bad);
+  ASSERT_GE(static_cast<long long>(atOpen), before);
+  ASSERT_LE(static_cast<long long>(atOpen), after);
+  EXPECT_LT(atOpen, static_cast<unsigned long long>(sizeOf(file))) << "the file did not grow during the read";
+  std::string disk;
+  while (disk.size() < atOpen) disk += line;
+  disk.resize(static_cast<size_t>(atOpen));
+  EXPECT_TRUE(text == lfOf(disk)) << "read " << text.size() << " bytes; the file held " << atOpen << " at open";
+}
+
+// A file under /proc reports size 0 yet has content: it is read to its end.
+TEST_F(WincrtTest, FileOfSizeZeroIsReadToItsEnd) {
+  ASSERT_EQ(sizeOf("/proc/self/status"), 0);
+  FILE* fp = fopen("/proc/self/status", "rt");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(WPsizeAtOpen(fp), 0u);
+  const std::string text = readAll(fp);
+  fclose(fp);
+  EXPECT_EQ(text.compare(0, 5, "Name:"), 0);
+  EXPECT_NE(text.find("\nnonvoluntary_ctxt_switches:"), std::string::npos) << text;
 }
 
 TEST_F(WincrtTest, WriteTurnsLfIntoCrLfAndReadsBack) {

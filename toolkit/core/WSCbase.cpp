@@ -1,6 +1,8 @@
 #include "WSCbase.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "WSCfunctionRegister.h"
 
@@ -46,9 +48,17 @@ void WSCbase::defineProperty(const char* name, PropertyType type, Setter set, Ge
   properties_[name] = Property{type, std::move(set), std::move(get)};
 }
 
+WSCbase::PropertyIt WSCbase::findProperty(const char* name) {
+  auto& slot = recent_[(reinterpret_cast<uintptr_t>(name) >> 4) % (sizeof recent_ / sizeof recent_[0])];
+  if (slot.first == name && std::strcmp(slot.second->first.c_str(), name) == 0) return slot.second;
+  const auto it = properties_.find(std::string_view(name));
+  if (it != properties_.end()) slot = {name, it};
+  return it;
+}
+
 bool WSCbase::setTyped(const char* name, PropertyType type, const WSCvariant& value) {
   if (!name) return false;
-  auto it = properties_.find(std::string_view(name));
+  auto it = findProperty(name);
   if (it == properties_.end() || it->second.type != type) return false;
   it->second.set(value);
   return true;
@@ -69,10 +79,13 @@ void WSCbase::setPropertyV(const char* name, unsigned long value) {
 
 long WSCbase::setProperty(const char* name, const WSCvariant& value) {
   if (!name) return 0;
-  auto it = properties_.find(std::string_view(name));
+  auto it = findProperty(name);
   if (it == properties_.end()) return 0;
   if (it->second.type == PT_TEXT) {
-    it->second.set(value.isString() ? value : WSCvariant(value.sharedText()));
+    if (value.isString())
+      it->second.set(value);
+    else
+      it->second.set(WSCvariant(value.sharedText()));
     return 1;
   }
   long n = value.getLong();
@@ -89,7 +102,7 @@ long WSCbase::setProperty(const char* name, const WSCvariant& value) {
 
 WSCvariant WSCbase::getProperty(const char* name) {
   if (!name) return WSCvariant();
-  auto it = properties_.find(std::string_view(name));
+  auto it = findProperty(name);
   return it == properties_.end() ? WSCvariant() : it->second.get();
 }
 
@@ -109,8 +122,10 @@ void WSCbase::execProcedure(long trigger) {
   const size_t n = procedures_.size();
   for (size_t i = 0; i < n; ++i)
     if (procedures_[i].trigger == trigger) {
-      const Procedure p = procedures_[i];
-      callProcedure(p.func, p.funcName, this);
+      if (const WSCprocedureFunc func = procedures_[i].func)
+        func(this);
+      else
+        callProcedure(nullptr, std::string(procedures_[i].funcName), this);
     }
 }
 

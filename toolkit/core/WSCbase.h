@@ -238,7 +238,20 @@ class WSCbase {
   WSCbase* parent_;
   std::string name_;
   std::vector<WSCbase*> children_;
-  std::map<std::string, Property, std::less<>> properties_;  // found by name without a copy of it
+  // Names ordered by length first: most compares of a lookup end there.
+  struct NameOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+  };
+  std::map<std::string, Property, NameOrder> properties_;  // found by name without a copy of it
+  using PropertyIt = std::map<std::string, Property, NameOrder>::iterator;
+  // The property of that name, or end(). Properties looked up lately are
+  // kept by the address of the name asked with (the name functions give one
+  // address each), and the name is compared again, so any address works.
+  PropertyIt findProperty(const char* name);
+  std::pair<const char*, PropertyIt> recent_[8] = {};
   std::vector<Procedure> procedures_;
   unsigned char vis_ = 0;
   unsigned char det_ = 1;

@@ -27,14 +27,19 @@ WSCvariant::WSCvariant(unsigned int v) : number_(v) {}
 WSCvariant::WSCvariant(long v) : number_(v) {}
 WSCvariant::WSCvariant(unsigned long v) : number_(static_cast<long>(v)) {}
 
-std::shared_ptr<const std::string> WSCvariant::sharedText() const {
+const std::string& WSCvariant::textForm() const {
   if (!text_) text_ = std::make_shared<std::string>(std::to_string(number_));
+  return *text_;
+}
+
+std::shared_ptr<const std::string> WSCvariant::sharedText() const {
+  textForm();
   return text_;
 }
 
 WSCvariant::operator char*() const { return const_cast<char*>(getString()); }
-const char* WSCvariant::getString() const { return sharedText()->c_str(); }
-size_t WSCvariant::getLength() const { return sharedText()->size(); }
+const char* WSCvariant::getString() const { return textForm().c_str(); }
+size_t WSCvariant::getLength() const { return textForm().size(); }
 
 long WSCvariant::getLong() const {
   if (!is_text_) return number_;

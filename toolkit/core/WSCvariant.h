@@ -30,6 +30,8 @@ class WSCvariant {
   std::shared_ptr<const std::string> sharedText() const;
 
  private:
+  const std::string& textForm() const;  // made once for an integer
+
   bool is_text_ = false;
   long number_ = 0;
   mutable std::shared_ptr<const std::string> text_;

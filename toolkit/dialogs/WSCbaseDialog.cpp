@@ -154,6 +154,15 @@ long WSCbaseDialog::popup() {
   aboutToRun();
   const int result = w->runLoop();
   WSCbase::setVisible(0);
+  // What the dialog covered is painted again now, not when the program next
+  // returns to its event loop: the command that goes on may run long. Each
+  // widget is painted itself: the window's paint alone left the editor out.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != w && top->isVisible()) {
+      top->repaint();
+      for (QWidget* child : top->findChildren<QWidget*>())
+        if (child->isVisible()) child->repaint();
+    }
   return result;
 }
 

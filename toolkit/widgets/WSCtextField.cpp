@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QScrollBar>
+#include <cstdint>
 #include <cstring>
 
 #include "fonts_qt.h"
@@ -49,6 +50,10 @@ void WSCtextField::setText(std::shared_ptr<const std::string> bytes) {
   view_->textReset();
   view_->horizontalScrollBar()->setValue(static_cast<int>(hbar));
   execProcedure(WSEV_VALUE_CH);
+}
+
+void WSCtextField::reserveString(unsigned long long bytes) {
+  if (bytes > model_->size() && bytes <= SIZE_MAX) model_->reserve(static_cast<size_t>(bytes));
 }
 
 long WSCtextField::addString(const char* text, long) {

@@ -18,6 +18,10 @@ class WSCtextField : public WSCbase {
   // Appends text at the end, wherever the cursor is, and runs the
   // value-change procedures once.
   long addString(const char* text, long encoding = -2);
+  // Makes room at once for the text to grow to `bytes` bytes by addString,
+  // so that the appends copy nothing already held. Changes nothing that is
+  // shown; on too little memory it is left undone.
+  void reserveString(unsigned long long bytes);
 
  protected:
   void looksChanged() override;

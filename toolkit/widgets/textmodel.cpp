@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "hugepages.h"
 
@@ -17,12 +18,60 @@ void TextModel::indexFrom(size_t offset) {
   const char* base = s.data();
   const char* p = base + offset;
   const char* end = base + s.size();
+  // The longest line is followed on the way (it matters only while not stale).
+  size_t prev = line_starts_.back();
+  size_t longest = longest_;
+  auto add = [&](const char* start) {
+    const size_t at = static_cast<size_t>(start - base);
+    if (line_starts_.size() == line_starts_.capacity()) growIndex(at);
+    line_starts_.push_back(at);
+    longest = std::max(longest, at - 1 - prev);
+    prev = at;
+  };
   while (p < end) {
-    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (!lf) break;
-    p = static_cast<const char*>(lf) + 1;
-    line_starts_.push_back(static_cast<size_t>(p - base));
+    const bool shortLine = lf - p < 16;
+    p = lf + 1;
+    add(p);
+    if (shortLine) {
+      // Short lines: the next stretch byte by byte, not a call per line.
+      for (const char* stop = p + std::min<ptrdiff_t>(256, end - p); p < stop; ++p)
+        if (*p == '\n') add(p + 1);
+    }
   }
+  longest_ = std::max(longest, s.size() - prev);
+}
+
+// While a text of known size is coming, the index grows, once 64 KB are in,
+// to the lines that the density so far gives for the whole of it (a copy of
+// a small index, early), else by half. A plain doubling would copy a large
+// index late and hold both copies at once.
+void TextModel::growIndex(size_t indexedTo) {
+  const size_t lines = line_starts_.size();
+  size_t want = std::max<size_t>(16, lines + lines / 2);
+  if (expected_ > indexedTo && indexedTo >= 64 * 1024) {
+    const double scaled = static_cast<double>(lines) * static_cast<double>(expected_) / static_cast<double>(indexedTo);
+    want = std::max(want, std::min(static_cast<size_t>(scaled * 1.0625) + 64, expected_ + 1));
+  }
+  line_starts_.reserve(want);
+  vq_adviseHugePages(line_starts_.data() + lines, (line_starts_.capacity() - lines) * sizeof(size_t));
+}
+
+void TextModel::reserve(size_t total) {
+  std::string& text = writable();
+  if (total > text.capacity()) {
+    try {
+      std::string room;
+      room.reserve(total);
+      vq_adviseHugePages(room.data(), room.capacity());
+      room.append(text);
+      text.swap(room);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+  expected_ = total;
 }
 
 void TextModel::assign(std::shared_ptr<const std::string> text) {
@@ -32,11 +81,11 @@ void TextModel::assign(std::shared_ptr<const std::string> text) {
   line_starts_.assign(1, 0);
   indexFrom(0);
   longest_stale_ = true;
+  expected_ = 0;
 }
 
 void TextModel::append(const char* p, size_t n) {
   const size_t old = bytes_->size();
-  const size_t firstLine = line_starts_.size() - 1;
   std::string& text = writable();
   if (old + n > text.capacity()) {
     // Grow by doubling, into memory that fills with few page faults.
@@ -48,7 +97,6 @@ void TextModel::append(const char* p, size_t n) {
   }
   text.append(p, n);
   indexFrom(old);
-  noteLengths(firstLine, line_starts_.size() - 1);
 }
 
 void TextModel::noteLengths(size_t firstLine, size_t lastLine) {
@@ -93,6 +141,11 @@ size_t TextModel::lineEnd(size_t line) const {
 }
 
 size_t TextModel::lineOf(size_t offset) const {
-  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-  return static_cast<size_t>(it - line_starts_.begin()) - 1;
+  // Searched from the end in growing steps: appends ask about the last lines.
+  const size_t n = line_starts_.size();
+  size_t step = 1;
+  while (step < n && line_starts_[n - step] > offset) step *= 2;
+  const auto from = line_starts_.begin() + static_cast<long>(step < n ? n - step : 0);
+  const auto to = line_starts_.begin() + static_cast<long>(n - step / 2);
+  return static_cast<size_t>(std::upper_bound(from, to, offset) - line_starts_.begin()) - 1;
 }

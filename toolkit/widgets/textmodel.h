@@ -23,6 +23,10 @@ class TextModel {
     assign(std::shared_ptr<const std::string>(std::make_shared<std::string>(std::move(text))));
   }
   void append(const char* p, size_t n);
+  // Makes room for a text of `total` bytes that appends will bring, in one
+  // allocation, and lets the line index grow in proportion. A hint: on too
+  // little memory nothing changes.
+  void reserve(size_t total);
   // Replaces bytes [offset, offset + removed) by added.
   void splice(size_t offset, size_t removed, const char* added, size_t addedLen);
 
@@ -38,11 +42,13 @@ class TextModel {
  private:
   std::string& writable();
   void indexFrom(size_t offset);  // add the lines that start after offset
+  void growIndex(size_t indexedTo);  // room for more line starts
 
   std::shared_ptr<std::string> bytes_;
   void noteLengths(size_t firstLine, size_t lastLine);  // the longest line may have grown
 
   std::vector<size_t> line_starts_;
+  size_t expected_ = 0;  // the size reserve() was told, until the next assign
   mutable size_t longest_ = 0;
   mutable bool longest_stale_ = false;  // a line shrank: count again when asked
 };

@@ -5,11 +5,15 @@
 
 #include "hugepages.h"
 
-TextModel::TextModel() : bytes_(std::make_shared<std::string>()), line_starts_{0} {}
+TextModel::TextModel() : own_(std::make_shared<std::string>()), bytes_(own_), line_starts_{0} {}
 
 std::string& TextModel::writable() {
-  if (bytes_.use_count() > 1) bytes_ = std::make_shared<std::string>(*bytes_);
-  return *bytes_;
+  // Held by the model alone: own_ and bytes_ are its two references.
+  if (!own_ || own_.use_count() > 2) {
+    own_ = std::make_shared<std::string>(*bytes_);
+    bytes_ = own_;
+  }
+  return *own_;
 }
 
 void TextModel::indexFrom(size_t offset) {
@@ -26,9 +30,18 @@ void TextModel::indexFrom(size_t offset) {
 }
 
 void TextModel::assign(std::shared_ptr<const std::string> text) {
-  // Every text the toolkit shares is allocated mutable; a holder's copy
-  // stays intact because a change copies first while the text is shared.
-  bytes_ = std::const_pointer_cast<std::string>(std::move(text));
+  own_.reset();
+  bytes_ = text ? std::move(text) : std::make_shared<const std::string>();
+  indexAll();
+}
+
+void TextModel::assign(std::string&& text) {
+  own_ = std::make_shared<std::string>(std::move(text));
+  bytes_ = own_;
+  indexAll();
+}
+
+void TextModel::indexAll() {
   line_starts_.assign(1, 0);
   indexFrom(0);
   longest_stale_ = true;

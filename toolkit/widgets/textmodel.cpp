@@ -1,6 +1,7 @@
 #include "textmodel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "hugepages.h"
@@ -84,6 +85,12 @@ void TextModel::splice(size_t offset, size_t removed, const char* added, size_t 
   offset = std::min(offset, bytes_->size());
   removed = std::min(removed, bytes_->size() - offset);
   const size_t first = lineOf(offset);
+  const bool splits = addedLen > 0 && std::memchr(added, '\n', addedLen) != nullptr;
+  // A line that may get shorter (bytes go, or a break comes in) and was the longest: count again.
+  bool shortensLongest = false;
+  if (!longest_stale_ && (removed > 0 || splits))
+    for (size_t line = first, last = lineOf(offset + removed); line <= last && !shortensLongest; ++line)
+      shortensLongest = lineEnd(line) - line_starts_[line] == longest_;
   writable().replace(offset, removed, added, addedLen);
   // Lines that started inside the removed range are gone; later ones shift.
   auto begin = line_starts_.begin() + static_cast<long>(first) + 1;
@@ -94,8 +101,12 @@ void TextModel::splice(size_t offset, size_t removed, const char* added, size_t 
   std::vector<size_t> inserted;
   for (size_t i = 0; i < addedLen; ++i)
     if (added[i] == '\n') inserted.push_back(offset + i + 1);
-  line_starts_.insert(begin, inserted.begin(), inserted.end());
-  if (removed > 0)
+  [[maybe_unused]] const auto at = line_starts_.insert(begin, inserted.begin(), inserted.end());
+  // Line starts ascend across the patched stretch, the line before and after it included.
+  assert(std::adjacent_find(at - 1, std::min(at + static_cast<long>(inserted.size()) + 1, line_starts_.end()),
+                            [](size_t a, size_t b) { return a >= b; }) ==
+         std::min(at + static_cast<long>(inserted.size()) + 1, line_starts_.end()));
+  if (shortensLongest)
     longest_stale_ = true;
   else
     noteLengths(first, first + inserted.size());

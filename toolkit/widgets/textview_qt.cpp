@@ -137,6 +137,7 @@ std::pair<size_t, qreal> WSQtextView::startPoint(size_t row, size_t offset, qrea
       reached = at + static_cast<size_t>(len);
       return true;
     });
+    assert(reached - start > cp.walked);
     cp.walked = reached - start;
     cp.points.emplace_back(cp.walked, cp.walkedX);
   }
@@ -158,6 +159,7 @@ void WSQtextView::forgetCheckpointsFrom(size_t offset) {
   const size_t inLine = offset - model_->lineStart(line);
   auto& points = it->second.points;
   while (points.size() > 1 && points.back().first >= inLine) points.pop_back();
+  assert(points.back().first == 0 || points.back().first < inLine);  // behind the edit point
   it->second.walked = points.back().first;
   it->second.walkedX = points.back().second;
 }

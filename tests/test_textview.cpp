@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -431,7 +432,18 @@ TEST_F(TextView, AReadOnlyFieldWrapsItsLinesAndTheEditorDoesNot) {
   EXPECT_GT(view_->rowText(first).size(), 10);
 }
 
-TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {
+// The texts of an input field's standard menu (QLineEdit's), under the loaded translation.
+QStringList lineEditMenuTexts() {
+  QLineEdit edit;
+  edit.setText(QStringLiteral("x"));
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList texts;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && !a->menu()) texts << a->text();
+  return texts;
+}
+
+TEST_F(TextView, TheContextMenuReadsLikeTheFieldsAndOffersWhatApplies) {
   set("text");
   QApplication::clipboard()->clear();
   struct Expect {
@@ -443,8 +455,9 @@ TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {
       {"all selected", [this] { key(Qt::Key_A, kCtrl); }, {false, false, true, true, false, true, true}},
       {"after a cut", [this] { key(Qt::Key_X, kCtrl); }, {true, false, false, false, true, false, false}},
   };
-  const QStringList names = {QString::fromUtf8("元に戻す"), QString::fromUtf8("やり直し"), QString::fromUtf8("切り取り"), QString::fromUtf8("コピー"),
-                             QString::fromUtf8("貼り付け"), QString::fromUtf8("削除"),   QString::fromUtf8("すべて選択")};
+  const QStringList names = lineEditMenuTexts();
+  ASSERT_EQ(names.size(), 7);
+  EXPECT_TRUE(names[0].startsWith(QString::fromUtf8("元に戻す"))) << names[0].toStdString() << ": no Japanese";
   for (const Expect& s : steps) {
     s.before();
     QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(10, 10), view_->viewport()->mapToGlobal(QPoint(10, 10)));
@@ -462,6 +475,21 @@ TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {
     EXPECT_EQ(enabled, s.enabled) << s.state;
     delete menu;
   }
+}
+
+TEST_F(TextView, UndoingADropFromOutsideGivesBackTheSelectionBeforeIt) {
+  set("ab\ncd");
+  view_->setCursorPosition(2);
+  view_->setCursorPosition(0, true);
+  auto plain = std::make_unique<QMimeData>();
+  plain->setText(QString::fromUtf8("日"));
+  drop(plain.get(), pointOf(4));
+  EXPECT_EQ(view_->selectedBytes(), sj("日"));  // what came in, selected
+  key(Qt::Key_Z, kCtrl);
+  expectShown("ab\ncd", 0);
+  EXPECT_EQ(view_->anchorPosition(), 2u);
+  key(Qt::Key_Y, kCtrl);
+  EXPECT_EQ(view_->selectedBytes(), sj("日"));
 }
 
 TEST_F(TextView, ADropFromOutsideGoesInWhereItFalls) {

@@ -26,6 +26,7 @@
 #include "looks_qt.h"
 #include "sjiscodec_qt.h"
 #include "support.h"
+#include "textmodel.h"
 #include "textview_qt.h"
 
 namespace {
@@ -408,6 +409,114 @@ TEST_F(TextView, AMegabyteLineIsEditedAtBothEndsAndInTheMiddle) {
   key(Qt::Key_Home);
   EXPECT_EQ(view_->cursorPosition(), 0u);
   EXPECT_EQ(view_->horizontalScrollBar()->value(), 0);
+}
+
+// ---- positions in a long line after edits --------------------------------------------------
+
+// A line long enough to keep checkpoints, of one- and two-byte characters, between two short ones.
+const std::string kLongLineText = [] {
+  std::string line;
+  while (line.size() < 24000) line += "a" + sj("あ");
+  return "top\n" + line + "\nend";
+}();
+constexpr size_t kLong = 4;  // where the long line starts
+
+struct LongLineEdit {
+  const char* name;
+  size_t primed;      // offset the view has found before the edit (its checkpoints reach it)
+  size_t from, to;    // the selection the edit replaces
+  const char* typed;  // UTF-8; "\n" is Return, "" Delete
+};
+std::ostream& operator<<(std::ostream& os, const LongLineEdit& c) { return os << c.name; }
+
+class LongLinePositions : public TextView, public ::testing::WithParamInterface<LongLineEdit> {
+ protected:
+  // Every position in the text against a view that walks the same text from scratch: the
+  // boundary an offset snaps to, and its x.
+  void expectPositionsAsFromScratch(const std::string& context) {
+    const std::string text = bytes();
+    TextModel model;
+    model.assign(std::string(text));
+    WSQtextView fresh(&model, nullptr);
+    fresh.setFont(view_->font());
+    fresh.textReset();
+    std::vector<size_t> offsets;
+    for (size_t o = 0; o <= text.size(); o += 331) offsets.push_back(o);
+    for (size_t o = GetParam().from; o < GetParam().from + 8 && o <= text.size(); ++o) offsets.push_back(o);
+    offsets.push_back(text.size());
+    for (size_t o : offsets) {
+      view_->setCursorPosition(o);
+      fresh.setCursorPosition(o);
+      ASSERT_EQ(view_->cursorPosition(), fresh.cursorPosition()) << context << ": snapped from " << o;
+      ASSERT_EQ(view_->xOf(view_->cursorPosition()), fresh.xOf(fresh.cursorPosition())) << context << ": x of " << o;
+    }
+  }
+};
+
+TEST_P(LongLinePositions, AfterAnEditAndItsUndoAreThoseOfAWalkFromTheLineStart) {
+  const LongLineEdit& c = GetParam();
+  set(kLongLineText);
+  view_->xOf(c.primed);
+  view_->setCursorPosition(c.to);
+  view_->setCursorPosition(c.from, true);
+  if (std::string(c.typed) == "\n")
+    key(Qt::Key_Return);
+  else if (*c.typed)
+    typeText(QString::fromUtf8(c.typed));
+  else
+    key(Qt::Key_Delete);
+  ASSERT_NE(bytes(), kLongLineText);
+  expectPositionsAsFromScratch("after the edit");
+  key(Qt::Key_Z, kCtrl);
+  ASSERT_EQ(bytes(), kLongLineText);
+  expectPositionsAsFromScratch("after its undo");
+}
+
+const size_t kEnd = kLongLineText.size() - 4;  // the long line's end
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongLinePositions,
+    ::testing::Values(LongLineEdit{"ALineBreakBeforeTheLine", kEnd, 1, 1, "\n"},
+                      LongLineEdit{"TheLineBeforeItGoes", kEnd, 0, kLong, ""},
+                      LongLineEdit{"OneByteBeforeEveryCheckpoint", kEnd, kLong + 3, kLong + 3, "x"},
+                      LongLineEdit{"TwoBytesAmongTheCheckpoints", kEnd, kLong + 12000, kLong + 12000, "字"},
+                      LongLineEdit{"OneByteGoesAmongTheCheckpoints", kEnd, kLong + 9000, kLong + 9001, ""},
+                      LongLineEdit{"ABreakAmongTheCheckpoints", kEnd, kLong + 12000, kLong + 12000, "\n"},
+                      LongLineEdit{"ACharacterAfterTheCheckpoints", kLong + 6000, kLong + 20001, kLong + 20001, "x"},
+                      LongLineEdit{"AtTheLineEnd", kEnd, kEnd, kEnd, "x"},
+                      LongLineEdit{"AcrossTheLineEnd", kEnd, kEnd - 5, kEnd + 2, "z"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A line of tabs (80 pixels each, whatever the font) wider than an int counts pixels.
+TEST_F(TextView, ALineWiderThanTheScrollBarsRangeShowsItsEndAndTheCaretThere) {
+  const size_t tabs = (size_t(1) << 31) / 80 * 5 / 4;
+  const std::string text = "x\n" + std::string(tabs, '\t') + "y";
+  set(text);
+  key(Qt::Key_End, kCtrl);
+  ASSERT_EQ(view_->cursorPosition(), text.size());
+  const qreal end = view_->xOf(text.size());
+  ASSERT_GT(end, 2147483648.0);
+  const QRect shown = view_->viewport()->rect();
+  EXPECT_TRUE(shown.contains(view_->caretRect().center())) << view_->caretRect().left();
+  EXPECT_GE(static_cast<qreal>(view_->scrollX()) + shown.width(), end);
+  // The caret is drawn where it is.
+  QApplication::processEvents();
+  const QImage image = view_->viewport()->grab().toImage();
+  const QRect caret = view_->caretRect();
+  EXPECT_EQ(image.pixelColor(caret.left(), caret.top() + 1), view_->palette().color(QPalette::Text));
+  // A character typed there shows there.
+  typeText(QStringLiteral("z"));
+  EXPECT_EQ(bytes().substr(bytes().size() - 2), "yz");
+  EXPECT_TRUE(shown.contains(view_->caretRect().center()));
+  // The scroll bar reaches every position: its end shows the line's end, its start the start.
+  QScrollBar* h = view_->horizontalScrollBar();
+  h->setValue(0);
+  EXPECT_EQ(view_->scrollX(), 0);
+  h->setValue(h->maximum());
+  EXPECT_GE(static_cast<qreal>(view_->scrollX()) + shown.width(), view_->xOf(bytes().size()));
+  key(Qt::Key_Home, kCtrl);
+  EXPECT_EQ(view_->scrollX(), 0);
+  EXPECT_EQ(h->value(), 0);
 }
 
 TEST_F(TextView, AReadOnlyFieldWrapsItsLinesAndTheEditorDoesNot) {

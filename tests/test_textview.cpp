@@ -317,6 +317,96 @@ TEST_F(TextView, UndoAndRedoTakeATypedRunAndAPasteAsOneStepEach) {
   EXPECT_FALSE(view_->canUndo());
 }
 
+// Which of the user's edits make one step: the text after each undo, to the first.
+struct StepsCase {
+  const char* name;
+  std::function<void(TextView&)> edits;
+  std::vector<std::string> undone;
+};
+std::ostream& operator<<(std::ostream& os, const StepsCase& c) { return os << c.name; }
+
+class UserSteps : public TextView, public ::testing::WithParamInterface<StepsCase> {
+ public:
+  void type(const char* ascii) { QTest::keyClicks(view_, QString::fromLatin1(ascii)); }
+  void press(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { key(k, mods); }
+  void click(size_t offset) { QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(offset)); }
+  void dropText(const char* text, size_t offset) {
+    auto mime = std::make_unique<QMimeData>();
+    mime->setText(QString::fromLatin1(text));
+    drop(mime.get(), pointOf(offset));
+  }
+};
+
+TEST_P(UserSteps, EachUndoTakesBackOneStep) {
+  set("");
+  QApplication::clipboard()->setText(QStringLiteral("P"));
+  GetParam().edits(*this);
+  std::vector<std::string> undone;
+  while (view_->canUndo()) {
+    key(Qt::Key_Z, kCtrl);
+    undone.push_back(bytes());
+  }
+  EXPECT_EQ(undone, GetParam().undone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserSteps,
+    ::testing::Values(
+        StepsCase{"TypingIsOneStep", [](TextView& t) { static_cast<UserSteps&>(t).type("abc"); }, {""}},
+        StepsCase{"ReturnEndsTheRun",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.press(Qt::Key_Return);
+                    u.type("c");
+                  },
+                  {"ab\n", ""}},
+        StepsCase{"APasteEndsTheRun",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.press(Qt::Key_V, kCtrl);
+                    u.type("c");
+                  },
+                  {"abP", "ab", ""}},
+        StepsCase{"KeysThatMoveTheCaretEndTheRun",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.press(Qt::Key_Left);
+                    u.press(Qt::Key_Right);
+                    u.type("c");
+                  },
+                  {"ab", ""}},
+        StepsCase{"AClickEndsTheRun",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.click(2);
+                    u.type("c");
+                  },
+                  {"ab", ""}},
+        StepsCase{"ADeleteAndACutAreStepsOfTheirOwn",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("abcd");
+                    u.press(Qt::Key_Backspace);
+                    u.press(Qt::Key_Left, kShift);
+                    u.press(Qt::Key_X, kCtrl);
+                    u.type("e");
+                  },
+                  {"ab", "abc", "abcd", ""}},
+        StepsCase{"ADropIsAStepOfItsOwn",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.dropText("D", 0);
+                    u.press(Qt::Key_End);
+                    u.type("c");
+                  },
+                  {"Dab", "ab", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextView, AnAppendKeepsTheCaretAndClearsTheHistory) {
   set("ab");
   view_->setCursorPosition(1);

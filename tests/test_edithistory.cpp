@@ -119,13 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                    d.type("b");
                  },
                  {"xyz"}},
-        JoinCase{"AnInputMethodReplacingCharactersStartsAStep", "",
+        JoinCase{"AnInputMethodReplacingCharactersStartsAStep", "xy",
                  [](Doc& d) {
                    d.type("a");
                    d.type("b");
-                   d.edit(1, 2, "\x93\xf1", Kind::Typed);
+                   d.edit(2, 3, "\x93\xf1", Kind::Typed);  // the character after the caret
+                   d.edit(1, 2, "\x93\xf1", Kind::Typed);  // the one before it
                  },
-                 {"ab", ""}},
+                 {"ab\x93\xf1y", "abxy", "xy"}},
         JoinCase{"AnEditThatChangesNothingEndsTheRun", "",
                  [](Doc& d) {
                    d.type("a");

@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpliceCase{"TheLongestIsSplit", "ab\nabcdef\nabc", 6, 0, "\n"},
                       SpliceCase{"TwoLinesJoinIntoTheLongest", "abcd\nabc\nab", 4, 1, ""},
                       SpliceCase{"ALongLineComesInWithItsBreaks", "ab\ncd", 1, 0, "\n0123456789\n"},
+                      SpliceCase{"ALongLineComesInBesideAShortOne", "abcdefgh\nab\ncd", 10, 0, "\n0123456789\n"},
                       SpliceCase{"EverythingGoes", "abc\nabcdef", 0, 10, ""}),
     [](const ::testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
 

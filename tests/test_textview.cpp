@@ -407,6 +407,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Dab", "ab", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TextView, AnAppendThatJoinsALoneLeadByteTakesTheCaretToTheCharactersStart) {
+  set("a\x81");
+  key(Qt::Key_End, kCtrl);
+  field_->addString("A\n");
+  EXPECT_EQ(view_->cursorPosition(), 1u);
+  EXPECT_EQ(view_->anchorPosition(), 1u);
+  set("a\x81");
+  key(Qt::Key_End, kCtrl);
+  key(Qt::Key_Home, kShift);
+  field_->addString("A");
+  EXPECT_EQ(view_->cursorPosition(), 0u);
+  EXPECT_EQ(view_->anchorPosition(), 1u);
+}
+
 TEST_F(TextView, AnAppendKeepsTheCaretAndClearsTheHistory) {
   set("ab");
   view_->setCursorPosition(1);
@@ -503,13 +517,17 @@ TEST_F(TextView, AMegabyteLineIsEditedAtBothEndsAndInTheMiddle) {
 
 // ---- positions in a long line after edits --------------------------------------------------
 
-// A line long enough to keep checkpoints, of one- and two-byte characters, between two short ones.
+// Two lines long enough to keep checkpoints, after a short one. The first has a lone lead
+// byte (0x81 before a digit) that ends right at its first checkpoint, then one- and two-byte
+// characters; the second has them in another rhythm.
 const std::string kLongLineText = [] {
-  std::string line;
-  while (line.size() < 24000) line += "a" + sj("あ");
-  return "top\n" + line + "\nend";
+  std::string first = std::string(2047, 'a') + "\x81" "1", second;
+  while (first.size() < 24000) first += "a" + sj("あ");
+  while (second.size() < 12000) second += "ab" + sj("あ");
+  return "top\n" + first + "\n" + second + "\nend";
 }();
-constexpr size_t kLong = 4;  // where the long line starts
+constexpr size_t kLong = 4;                      // where the first long line starts
+const size_t kEnd = kLongLineText.find('\n', kLong);  // its end
 
 struct LongLineEdit {
   const char* name;
@@ -546,6 +564,7 @@ class LongLinePositions : public TextView, public ::testing::WithParamInterface<
 TEST_P(LongLinePositions, AfterAnEditAndItsUndoAreThoseOfAWalkFromTheLineStart) {
   const LongLineEdit& c = GetParam();
   set(kLongLineText);
+  view_->xOf(kLongLineText.size() - 4);  // the second long line's checkpoints
   view_->xOf(c.primed);
   view_->setCursorPosition(c.to);
   view_->setCursorPosition(c.from, true);
@@ -562,13 +581,12 @@ TEST_P(LongLinePositions, AfterAnEditAndItsUndoAreThoseOfAWalkFromTheLineStart) 
   expectPositionsAsFromScratch("after its undo");
 }
 
-const size_t kEnd = kLongLineText.size() - 4;  // the long line's end
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongLinePositions,
     ::testing::Values(LongLineEdit{"ALineBreakBeforeTheLine", kEnd, 1, 1, "\n"},
                       LongLineEdit{"TheLineBeforeItGoes", kEnd, 0, kLong, ""},
                       LongLineEdit{"OneByteBeforeEveryCheckpoint", kEnd, kLong + 3, kLong + 3, "x"},
+                      LongLineEdit{"ALetterJoinsTheLoneLeadByteAtACheckpoint", kEnd, kLong + 2048, kLong + 2048, "A"},
                       LongLineEdit{"TwoBytesAmongTheCheckpoints", kEnd, kLong + 12000, kLong + 12000, "字"},
                       LongLineEdit{"OneByteGoesAmongTheCheckpoints", kEnd, kLong + 9000, kLong + 9001, ""},
                       LongLineEdit{"ABreakAmongTheCheckpoints", kEnd, kLong + 12000, kLong + 12000, "\n"},

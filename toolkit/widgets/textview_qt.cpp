@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kMargin = 4;                 // between the frame and the text
 constexpr size_t kLongLine = 4096;         // lines longer than this keep checkpoints
-constexpr size_t kCheckpointStep = 2048;   // bytes between two checkpoints
-constexpr size_t kMaxCheckpointLines = 32;
 constexpr qreal kPaintSlack = 64;          // pixels drawn beyond the visible columns
 constexpr size_t kSurrounding = 1024;      // bytes around the caret an input method sees
 constexpr size_t npos = size_t(-1);
@@ -121,47 +119,21 @@ std::pair<size_t, qreal> WSQtextView::startPoint(size_t row, size_t offset, qrea
   const size_t start = rowStart(row);
   const size_t end = rowEnd(row);
   if (wrap_ || end - start <= kLongLine) return {start, 0};
-  const size_t line = row;
-  if (checkpoints_.size() >= kMaxCheckpointLines && !checkpoints_.count(line)) checkpoints_.clear();
-  Checkpoints& cp = checkpoints_[line];
-  if (cp.points.empty()) cp.points.emplace_back(0, 0);
-  // By offset, or, when offset is npos, by x.
-  const bool byOffset = offset != npos;
-  const size_t wantOffset = byOffset ? offset - start : npos;
-  const qreal wantX = byOffset ? std::numeric_limits<qreal>::infinity() : std::max<qreal>(x, 0);
-  while (cp.walked < end - start && cp.walked < wantOffset && cp.walkedX <= wantX) {
-    const size_t stop = std::min(end, start + (cp.walked / kCheckpointStep + 1) * kCheckpointStep);
-    size_t reached = start + cp.walked;
-    cp.walkedX = walk(reached, end, cp.walkedX, [&](size_t at, int len, char16_t, qreal, qreal) {
+  return checkpoints_.startPoint(row, start, end, offset, x, [&](size_t from, qreal fromX, size_t stop) {
+    size_t reached = from;
+    const qreal reachedX = walk(from, end, fromX, [&](size_t at, int len, char16_t, qreal, qreal) {
       if (at >= stop) return false;
       reached = at + static_cast<size_t>(len);
       return true;
     });
-    assert(reached - start > cp.walked);
-    cp.walked = reached - start;
-    cp.points.emplace_back(cp.walked, cp.walkedX);
-  }
-  auto it = byOffset ? std::upper_bound(cp.points.begin(), cp.points.end(), wantOffset,
-                                     [](size_t o, const std::pair<size_t, qreal>& p) { return o < p.first; })
-                  : std::upper_bound(cp.points.begin(), cp.points.end(), wantX,
-                                     [](qreal v, const std::pair<size_t, qreal>& p) { return v < p.second; });
-  if (it != cp.points.begin()) --it;
-  return {start + it->first, it->second};
+    return LineCheckpoints::Point(reached, reachedX);
+  });
 }
 
 void WSQtextView::forgetCheckpointsFrom(size_t offset) {
   if (checkpoints_.empty()) return;
   const size_t line = model_->lineOf(std::min(offset, model_->size()));
-  checkpoints_.erase(checkpoints_.upper_bound(line), checkpoints_.end());
-  auto it = checkpoints_.find(line);
-  if (it == checkpoints_.end()) return;
-  // Boundaries before the change stay; the one at it may not (a byte after a lone lead byte).
-  const size_t inLine = offset - model_->lineStart(line);
-  auto& points = it->second.points;
-  while (points.size() > 1 && points.back().first >= inLine) points.pop_back();
-  assert(points.back().first == 0 || points.back().first < inLine);  // behind the edit point
-  it->second.walked = points.back().first;
-  it->second.walkedX = points.back().second;
+  checkpoints_.forgetFrom(line, offset - model_->lineStart(line));
 }
 
 qreal WSQtextView::xOf(size_t offset) const {
@@ -509,38 +481,25 @@ void WSQtextView::updateScrollBars() {
   v->setRange(0, std::max(0, rows - visible));
   v->setPageStep(visible);
   v->setSingleStep(1);
-  QScrollBar* h = horizontalScrollBar();
-  if (wrap_) {
-    max_scroll_x_ = 0;
-    setScrollX(0);
-    return;
-  }
   // Rows not drawn yet are estimated from their bytes; drawn ones are known.
   const qreal estimate = static_cast<qreal>(model_->longestLine()) * byte_width_;
-  const qreal content = std::max(estimate, widest_seen_) + 2 * kMargin + 1;
-  max_scroll_x_ = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(content)) - viewport()->width());
-  // The scroll bar counts in ints: past their range, one of its steps is several pixels.
-  constexpr int64_t kBarLimit = std::numeric_limits<int>::max() / 2;
-  scroll_unit_ = max_scroll_x_ / kBarLimit + 1;
-  const auto bar = [this](int64_t pixels) {
-    return static_cast<int>(std::max<int64_t>(1, (pixels + scroll_unit_ - 1) / scroll_unit_));
-  };
+  const qreal content = wrap_ ? 0 : std::max(estimate, widest_seen_) + 2 * kMargin + 1;
+  hscale_.setMaximum(static_cast<int64_t>(std::ceil(content)) - viewport()->width());
+  QScrollBar* h = horizontalScrollBar();
   setting_scroll_ = true;
-  h->setRange(0, static_cast<int>((max_scroll_x_ + scroll_unit_ - 1) / scroll_unit_));
-  h->setPageStep(bar(viewport()->width()));
-  h->setSingleStep(bar(static_cast<int64_t>(byte_width_ * 2)));
+  h->setRange(0, hscale_.barMaximum());
+  h->setPageStep(hscale_.barLength(viewport()->width()));
+  h->setSingleStep(hscale_.barLength(static_cast<int64_t>(byte_width_ * 2)));
   setting_scroll_ = false;
   setScrollX(scroll_x_);
 }
 
 void WSQtextView::setScrollX(int64_t x) {
-  x = std::clamp<int64_t>(x, 0, max_scroll_x_);
-  const bool moved = x != scroll_x_;
-  scroll_x_ = x;
+  if (hscale_.clamp(x) != scroll_x_) viewport()->update();
+  scroll_x_ = hscale_.clamp(x);
   setting_scroll_ = true;
-  horizontalScrollBar()->setValue(static_cast<int>(x / scroll_unit_));
+  horizontalScrollBar()->setValue(hscale_.barValue(scroll_x_));
   setting_scroll_ = false;
-  if (moved) viewport()->update();
 }
 
 void WSQtextView::ensureCaretVisible() {
@@ -637,16 +596,10 @@ void WSQtextView::paintEvent(QPaintEvent* e) {
   painter.fillRect(clip, pal.color(group, QPalette::Base));
   painter.setFont(font_);
   const qreal scrollX = static_cast<qreal>(scroll_x_);
-  Painting p{painter,
-             pal.color(group, QPalette::Text),
-             pal.color(group, QPalette::Highlight),
-             pal.color(group, QPalette::HighlightedText),
-             kMargin - scrollX,
-             scrollX + clip.left() - kMargin - kPaintSlack,
-             scrollX + clip.right() - kMargin + kPaintSlack,
-             std::min(caret_, anchor_),
-             std::max(caret_, anchor_),
-             preedit_.isEmpty() ? npos : rowOf(caret_)};
+  Painting p{painter, pal.color(group, QPalette::Text), pal.color(group, QPalette::Highlight),
+             pal.color(group, QPalette::HighlightedText), kMargin - scrollX,
+             scrollX + clip.left() - kMargin - kPaintSlack, scrollX + clip.right() - kMargin + kPaintSlack,
+             std::min(caret_, anchor_), std::max(caret_, anchor_), preedit_.isEmpty() ? npos : rowOf(caret_)};
   const size_t rows = rowCount();
   const long first = firstRow();
   for (long row = first + std::max(0L, static_cast<long>((clip.top() - kMargin) / line_height_));
@@ -761,8 +714,7 @@ void WSQtextView::changeEvent(QEvent* e) {
 
 void WSQtextView::scrollContentsBy(int dx, int) {
   // The user or the program moved the scroll bar: the view follows in its units.
-  if (dx != 0 && !setting_scroll_)
-    scroll_x_ = std::min(static_cast<int64_t>(horizontalScrollBar()->value()) * scroll_unit_, max_scroll_x_);
+  if (dx != 0 && !setting_scroll_) scroll_x_ = hscale_.pixels(horizontalScrollBar()->value());
   viewport()->update();
 }
 
@@ -821,19 +773,16 @@ bool WSQtextView::handleMove(QKeyEvent* e) {
     Move what;
   };
   static const Binding bindings[] = {
-      {K::MoveToNextChar, K::SelectNextChar, Move::NextChar},
+      {K::MoveToNextChar, K::SelectNextChar, Move::NextChar}, {K::MoveToNextWord, K::SelectNextWord, Move::NextWord},
       {K::MoveToPreviousChar, K::SelectPreviousChar, Move::PreviousChar},
-      {K::MoveToNextWord, K::SelectNextWord, Move::NextWord},
       {K::MoveToPreviousWord, K::SelectPreviousWord, Move::PreviousWord},
-      {K::MoveToNextLine, K::SelectNextLine, Move::NextLine},
+      {K::MoveToNextLine, K::SelectNextLine, Move::NextLine}, {K::MoveToNextPage, K::SelectNextPage, Move::NextPage},
       {K::MoveToPreviousLine, K::SelectPreviousLine, Move::PreviousLine},
-      {K::MoveToNextPage, K::SelectNextPage, Move::NextPage},
       {K::MoveToPreviousPage, K::SelectPreviousPage, Move::PreviousPage},
       {K::MoveToStartOfLine, K::SelectStartOfLine, Move::StartOfLine},
       {K::MoveToEndOfLine, K::SelectEndOfLine, Move::EndOfLine},
       {K::MoveToStartOfDocument, K::SelectStartOfDocument, Move::StartOfDocument},
-      {K::MoveToEndOfDocument, K::SelectEndOfDocument, Move::EndOfDocument},
-  };
+      {K::MoveToEndOfDocument, K::SelectEndOfDocument, Move::EndOfDocument}};
   for (const Binding& b : bindings) {
     const bool select = e->matches(b.select);
     if (!select && !e->matches(b.move)) continue;

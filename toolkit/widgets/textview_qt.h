@@ -11,12 +11,13 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "edithistory.h"
+#include "linecheckpoints.h"
+#include "scrollscale.h"
 
 class TextModel;
 class QMenu;
@@ -101,13 +102,6 @@ class WSQtextView : public QAbstractScrollArea {
     StartOfLine, EndOfLine, StartOfDocument, EndOfDocument
   };
   struct Painting;  // what every part of a paint shares
-  // Boundaries of a long line every so many bytes, with their x, so that a position in a
-  // megabyte-long line is found without walking the line from its start.
-  struct Checkpoints {
-    std::vector<std::pair<size_t, qreal>> points;  // (offset in line, x)
-    size_t walked = 0;                             // offset in line the points reach
-    qreal walkedX = 0;
-  };
 
   // ---- rows and positions ----
   size_t rowStart(size_t row) const;
@@ -183,7 +177,7 @@ class WSQtextView : public QAbstractScrollArea {
 
   qreal line_height_ = 1, ascent_ = 0, tab_width_ = 8, byte_width_ = 1;
   mutable std::vector<qreal> advances_;  // per UTF-16 unit; < 0 not yet measured
-  mutable std::map<size_t, Checkpoints> checkpoints_;  // by line
+  mutable LineCheckpoints checkpoints_;
   mutable qreal widest_seen_ = 0;  // the widest row drawn so far
 
   QBasicTimer blink_;
@@ -195,8 +189,7 @@ class WSQtextView : public QAbstractScrollArea {
   bool dropped_here_ = false;      // a drag of ours ended in this view
   bool scroll_pending_ = false;    // scroll bars to be fitted to the text
   int64_t scroll_x_ = 0;           // pixels scrolled sideways
-  int64_t max_scroll_x_ = 0;
-  int64_t scroll_unit_ = 1;        // pixels per step of the horizontal scroll bar
+  ScrollScale hscale_;             // the horizontal scroll bar's steps in pixels
   bool setting_scroll_ = false;    // the view moves the scroll bar itself
   QFont font_;                     // the widget font, drawn without kerning or shaping
   QFont small_font_;               // for the byte values in placeholder boxes

@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -539,26 +540,43 @@ std::ostream& operator<<(std::ostream& os, const LongLineEdit& c) { return os <<
 
 class LongLinePositions : public TextView, public ::testing::WithParamInterface<LongLineEdit> {
  protected:
-  // Every position in the text against a view that walks the same text from scratch: the
-  // boundary an offset snaps to, and its x.
-  void expectPositionsAsFromScratch(const std::string& context) {
+  // The width of one character, as a view shows it alone in a short line (no checkpoints).
+  qreal widthOf(const std::string& character) {
+    auto& w = widths_[character];
+    if (w == 0) {
+      TextModel model;
+      model.assign(std::string(character));
+      WSQtextView alone(&model, nullptr);
+      alone.setFont(view_->font());
+      alone.textReset();
+      w = alone.xOf(character.size());
+    }
+    return w;
+  }
+  // Every position in the text against a walk from its line's start, character by character:
+  // the boundary an offset snaps to, and its x.
+  void expectPositionsAsWalkedFromTheLineStart(const std::string& context) {
     const std::string text = bytes();
-    TextModel model;
-    model.assign(std::string(text));
-    WSQtextView fresh(&model, nullptr);
-    fresh.setFont(view_->font());
-    fresh.textReset();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::vector<size_t> offsets;
     for (size_t o = 0; o <= text.size(); o += 331) offsets.push_back(o);
     for (size_t o = GetParam().from; o < GetParam().from + 8 && o <= text.size(); ++o) offsets.push_back(o);
     offsets.push_back(text.size());
     for (size_t o : offsets) {
+      size_t at = o == 0 ? 0 : text.rfind('\n', o - 1);
+      at = at == std::string::npos || o == 0 ? 0 : at + 1;
+      qreal x = 0;
+      for (int len = 1; at < o; at += static_cast<size_t>(len)) {
+        sjis::decodeChar(p + at, text.size() - at, &len);
+        if (at + static_cast<size_t>(len) > o) break;
+        x += widthOf(text.substr(at, static_cast<size_t>(len)));
+      }
       view_->setCursorPosition(o);
-      fresh.setCursorPosition(o);
-      ASSERT_EQ(view_->cursorPosition(), fresh.cursorPosition()) << context << ": snapped from " << o;
-      ASSERT_EQ(view_->xOf(view_->cursorPosition()), fresh.xOf(fresh.cursorPosition())) << context << ": x of " << o;
+      ASSERT_EQ(view_->cursorPosition(), at) << context << ": snapped from " << o;
+      ASSERT_EQ(view_->xOf(at), x) << context << ": x of " << at;
     }
   }
+  std::map<std::string, qreal> widths_;
 };
 
 TEST_P(LongLinePositions, AfterAnEditAndItsUndoAreThoseOfAWalkFromTheLineStart) {
@@ -575,10 +593,10 @@ TEST_P(LongLinePositions, AfterAnEditAndItsUndoAreThoseOfAWalkFromTheLineStart) 
   else
     key(Qt::Key_Delete);
   ASSERT_NE(bytes(), kLongLineText);
-  expectPositionsAsFromScratch("after the edit");
+  expectPositionsAsWalkedFromTheLineStart("after the edit");
   key(Qt::Key_Z, kCtrl);
   ASSERT_EQ(bytes(), kLongLineText);
-  expectPositionsAsFromScratch("after its undo");
+  expectPositionsAsWalkedFromTheLineStart("after its undo");
 }
 
 INSTANTIATE_TEST_SUITE_P(

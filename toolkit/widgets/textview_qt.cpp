@@ -301,8 +301,9 @@ void WSQtextView::checkPositions() const {
 void WSQtextView::apply(const EditHistory::Change& change) {
   for (const EditHistory::Piece& p : change.splices) splice(p.at, p.removed, p.inserted);
   // Bytes put in whole may leave an offset inside a character (a lone lead byte before them).
-  caret_ = snap(change.selection.caret);
-  anchor_ = snap(change.selection.anchor);
+  const EditHistory::Selection& s = change.selection;
+  caret_ = snap(s.caret);
+  anchor_ = s.anchor == s.caret ? caret_ : snap(s.anchor);
   checkPositions();
   afterEdit();
 }

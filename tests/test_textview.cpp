@@ -645,6 +645,35 @@ TEST_F(TextView, ALineWiderThanTheScrollBarsRangeShowsItsEndAndTheCaretThere) {
   EXPECT_EQ(h->value(), 0);
 }
 
+// At the end of the longest line the scroll bar is at its end too, whatever its characters'
+// widths per byte; at its start, at the start.
+struct ThumbCase {
+  const char* name;
+  const char* unit;  // UTF-8, repeated into a long line
+};
+std::ostream& operator<<(std::ostream& os, const ThumbCase& c) { return os << c.name; }
+class ScrollBarEnds : public TextView, public ::testing::WithParamInterface<ThumbCase> {};
+
+TEST_P(ScrollBarEnds, FollowTheEndsOfTheLongestLine) {
+  std::string line;
+  while (line.size() < 200000) line += sj(GetParam().unit);
+  set("short\n" + line + "\nshort");
+  QScrollBar* h = view_->horizontalScrollBar();
+  view_->setCursorPosition(6);
+  key(Qt::Key_End);
+  QApplication::processEvents();
+  EXPECT_EQ(h->value(), h->maximum());
+  EXPECT_TRUE(view_->viewport()->rect().contains(view_->caretRect().center()));
+  key(Qt::Key_Home);
+  EXPECT_EQ(h->value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollBarEnds,
+                         ::testing::Values(ThumbCase{"Japanese", "置換テキストの長い行です。"},
+                                           ThumbCase{"HalfWidthKana", "ｶﾀｶﾅ"}, ThumbCase{"Latin", "word, "},
+                                           ThumbCase{"Tabs", "a\t"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextView, AReadOnlyFieldWrapsItsLinesAndTheEditorDoesNot) {
   const std::string longLine(300, 'w');
   set(longLine + "\n" + sj("短い"));

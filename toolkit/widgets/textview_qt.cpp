@@ -243,6 +243,7 @@ void WSQtextView::textReset() {
   caret_ = anchor_ = 0;
   checkpoints_.clear();
   widest_seen_ = 0;
+  byte_scale_ = -1;
   history_.clear();
   if (wrap_) layoutRows();
   updateScrollBars();  // sideways the view stays where it was, as far as the new text reaches
@@ -428,6 +429,7 @@ void WSQtextView::fontChanged() {
   byte_width_ = std::max(advance('0', 0), advance(0x3042, 0) / 2);
   checkpoints_.clear();
   widest_seen_ = 0;
+  byte_scale_ = -1;
   if (wrap_) layoutRows();
   updateScrollBars();
   viewport()->update();
@@ -483,7 +485,7 @@ void WSQtextView::updateScrollBars() {
   v->setPageStep(visible);
   v->setSingleStep(1);
   // Rows not drawn yet are estimated from their bytes; drawn ones are known.
-  const qreal estimate = static_cast<qreal>(model_->longestLine()) * byte_width_;
+  const qreal estimate = static_cast<qreal>(model_->longestLine()) * (byte_scale_ < 0 ? byte_width_ : byte_scale_);
   const qreal content = wrap_ ? 0 : std::max(estimate, widest_seen_) + 2 * kMargin + 1;
   hscale_.setMaximum(static_cast<int64_t>(std::ceil(content)) - viewport()->width());
   QScrollBar* h = horizontalScrollBar();
@@ -513,7 +515,10 @@ void WSQtextView::ensureCaretVisible() {
   else if (row >= first + visible)
     verticalScrollBar()->setValue(static_cast<int>(row - visible + 1));
   if (wrap_) return;
-  const qreal x = xOf(caret_) + preeditWidth(preedit_cursor_);
+  const qreal caretX = xOf(caret_);
+  if (caret_ == model_->lineEnd(static_cast<size_t>(row)) && noteLineEnd(static_cast<size_t>(row), caretX))
+    updateScrollBars();
+  const qreal x = caretX + preeditWidth(preedit_cursor_);
   if (x > widest_seen_) {
     widest_seen_ = x;
     updateScrollBars();
@@ -671,10 +676,22 @@ void WSQtextView::paintRow(Painting& p, size_t row, qreal y) {
   if (row == p.preeditRow && caret_ == end) x += paintPreedit(p, x, y);
   if (!reachedEnd) return;
   paintSelectedBreak(p, row, x, y);
-  if (x > widest_seen_ && !wrap_) {
-    widest_seen_ = x;
+  if (wrap_) return;
+  if ((row != p.preeditRow && noteLineEnd(row, x)) || x > widest_seen_) {
+    widest_seen_ = std::max(widest_seen_, x);
     scheduleScrollBars();
   }
+}
+
+// A line as long as the longest, measured to its end, tells how wide its bytes are drawn; the
+// widest such measure counts.
+bool WSQtextView::noteLineEnd(size_t line, qreal x) const {
+  const size_t bytes = model_->lineEnd(line) - model_->lineStart(line);
+  if (bytes == 0 || bytes != model_->longestLine()) return false;
+  const qreal scale = x / static_cast<qreal>(bytes);
+  if (byte_scale_ >= 0 && scale <= byte_scale_) return false;
+  byte_scale_ = scale;
+  return true;
 }
 
 // The input method's string at x, underlined; returns its width.

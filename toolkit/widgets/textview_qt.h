@@ -150,6 +150,7 @@ class WSQtextView : public QAbstractScrollArea {
   void updateScrollBars();
   void setScrollX(int64_t x);
   void ensureCaretVisible();
+  bool noteLineEnd(size_t line, qreal x) const;
   int visibleRows() const;
   int firstRow() const;
   QRect rowRect(size_t row) const;
@@ -179,6 +180,7 @@ class WSQtextView : public QAbstractScrollArea {
   mutable std::vector<qreal> advances_;  // per UTF-16 unit; < 0 not yet measured
   mutable LineCheckpoints checkpoints_;
   mutable qreal widest_seen_ = 0;  // the widest row drawn so far
+  mutable qreal byte_scale_ = -1;  // drawn width of a byte of the longest line; < 0 not measured
 
   QBasicTimer blink_;
   bool caret_shown_ = false;

@@ -3,6 +3,7 @@
 // stands for the text; every change the history returns is applied to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ struct Doc {
     const size_t end = from + bytes.size();
     apply(history.record({{{from, text.substr(from, to - from), bytes}}, sel, {end, end}}, kind));
   }
-  void type(const std::string& bytes) { edit(std::min(sel.caret, sel.anchor), std::max(sel.caret, sel.anchor), bytes, Kind::Typed); }
+  void type(const std::string& bytes) {
+    edit(std::min(sel.caret, sel.anchor), std::max(sel.caret, sel.anchor), bytes, Kind::Typed);
+  }
   void moveTo(size_t at) {
     sel = {at, at};
     history.breakRun();

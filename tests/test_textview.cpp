@@ -408,6 +408,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Dab", "ab", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TextView, AWordDeletedByCtrlBackspaceComesBackWithTheCaretAsItWas) {
+  set("alpha beta");
+  key(Qt::Key_End);
+  key(Qt::Key_Backspace, kCtrl);
+  expectShown("alpha ", 6);
+  key(Qt::Key_Z, kCtrl);
+  expectShown("alpha beta", 10);
+  EXPECT_FALSE(view_->hasSelection());
+  key(Qt::Key_Y, kCtrl);
+  expectShown("alpha ", 6);
+}
+
 TEST_F(TextView, AnAppendThatJoinsALoneLeadByteTakesTheCaretToTheCharactersStart) {
   set("a\x81");
   key(Qt::Key_End, kCtrl);

@@ -842,14 +842,13 @@ bool WSQtextView::handleEdit(QKeyEvent* e) {
   if (e->matches(K::Paste)) return paste(), true;
   if (read_only_) return false;
   const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
-  if (e->matches(K::DeleteStartOfWord)) {
-    if (from == to) anchor_ = wordStart(previousBoundary(caret_));
-    deleteSelection();
-    return true;
-  }
-  if (e->matches(K::DeleteEndOfWord)) {
-    if (from == to) anchor_ = wordEnd(caret_);
-    deleteSelection();
+  if (e->matches(K::DeleteStartOfWord) || e->matches(K::DeleteEndOfWord)) {
+    if (from != to)
+      deleteSelection();
+    else if (e->matches(K::DeleteStartOfWord))
+      replace(wordStart(previousBoundary(caret_)), caret_, std::string(), EditHistory::Kind::Other);
+    else
+      replace(caret_, wordEnd(caret_), std::string(), EditHistory::Kind::Other);
     return true;
   }
   if (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier)) {

@@ -242,8 +242,7 @@ std::string WSQtextView::selectedBytes() const {
 void WSQtextView::textReset() {
   caret_ = anchor_ = 0;
   checkpoints_.clear();
-  widest_seen_ = 0;
-  byte_scale_ = -1;
+  sideways_.reset(byte_width_);
   history_.clear();
   if (wrap_) layoutRows();
   updateScrollBars();  // sideways the view stays where it was, as far as the new text reaches
@@ -428,8 +427,7 @@ void WSQtextView::fontChanged() {
   tab_width_ = 80;
   byte_width_ = std::max(advance('0', 0), advance(0x3042, 0) / 2);
   checkpoints_.clear();
-  widest_seen_ = 0;
-  byte_scale_ = -1;
+  sideways_.reset(byte_width_);
   if (wrap_) layoutRows();
   updateScrollBars();
   viewport()->update();
@@ -485,23 +483,22 @@ void WSQtextView::updateScrollBars() {
   v->setPageStep(visible);
   v->setSingleStep(1);
   // Rows not drawn yet are estimated from their bytes; drawn ones are known.
-  const qreal estimate = static_cast<qreal>(model_->longestLine()) * (byte_scale_ < 0 ? byte_width_ : byte_scale_);
-  const qreal content = wrap_ ? 0 : std::max(estimate, widest_seen_) + 2 * kMargin + 1;
-  hscale_.setMaximum(static_cast<int64_t>(std::ceil(content)) - viewport()->width());
+  const qreal content = wrap_ ? 0 : sideways_.textWidth(model_->longestLine()) + 2 * kMargin + 1;
+  sideways_.setMaximum(static_cast<int64_t>(std::ceil(content)) - viewport()->width());
   QScrollBar* h = horizontalScrollBar();
   setting_scroll_ = true;
-  h->setRange(0, hscale_.barMaximum());
-  h->setPageStep(hscale_.barLength(viewport()->width()));
-  h->setSingleStep(hscale_.barLength(static_cast<int64_t>(byte_width_ * 2)));
+  h->setRange(0, sideways_.barMaximum());
+  h->setPageStep(sideways_.barLength(viewport()->width()));
+  h->setSingleStep(sideways_.barLength(static_cast<int64_t>(byte_width_ * 2)));
   setting_scroll_ = false;
   setScrollX(scroll_x_);
 }
 
 void WSQtextView::setScrollX(int64_t x) {
-  if (hscale_.clamp(x) != scroll_x_) viewport()->update();
-  scroll_x_ = hscale_.clamp(x);
+  if (sideways_.clamp(x) != scroll_x_) viewport()->update();
+  scroll_x_ = sideways_.clamp(x);
   setting_scroll_ = true;
-  horizontalScrollBar()->setValue(hscale_.barValue(scroll_x_));
+  horizontalScrollBar()->setValue(sideways_.barValue(scroll_x_));
   setting_scroll_ = false;
 }
 
@@ -515,14 +512,12 @@ void WSQtextView::ensureCaretVisible() {
   else if (row >= first + visible)
     verticalScrollBar()->setValue(static_cast<int>(row - visible + 1));
   if (wrap_) return;
-  const qreal caretX = xOf(caret_);
-  if (caret_ == model_->lineEnd(static_cast<size_t>(row)) && noteLineEnd(static_cast<size_t>(row), caretX))
+  const qreal x = xOf(caret_) + preeditWidth(preedit_cursor_);
+  const size_t line = static_cast<size_t>(row);
+  if (preedit_.isEmpty() && caret_ == model_->lineEnd(line)
+          ? sideways_.noteLineEnd(x, caret_ - model_->lineStart(line), model_->longestLine())
+          : sideways_.noteX(x))
     updateScrollBars();
-  const qreal x = caretX + preeditWidth(preedit_cursor_);
-  if (x > widest_seen_) {
-    widest_seen_ = x;
-    updateScrollBars();
-  }
   const qreal width = viewport()->width() - 2 * kMargin - 1;
   if (x < static_cast<qreal>(scroll_x_))
     setScrollX(static_cast<int64_t>(std::floor(x)));
@@ -677,21 +672,9 @@ void WSQtextView::paintRow(Painting& p, size_t row, qreal y) {
   if (!reachedEnd) return;
   paintSelectedBreak(p, row, x, y);
   if (wrap_) return;
-  if ((row != p.preeditRow && noteLineEnd(row, x)) || x > widest_seen_) {
-    widest_seen_ = std::max(widest_seen_, x);
+  if (row != p.preeditRow ? sideways_.noteLineEnd(x, end - rowStart(row), model_->longestLine())
+                          : sideways_.noteX(x))
     scheduleScrollBars();
-  }
-}
-
-// A line as long as the longest, measured to its end, tells how wide its bytes are drawn; the
-// widest such measure counts.
-bool WSQtextView::noteLineEnd(size_t line, qreal x) const {
-  const size_t bytes = model_->lineEnd(line) - model_->lineStart(line);
-  if (bytes == 0 || bytes != model_->longestLine()) return false;
-  const qreal scale = x / static_cast<qreal>(bytes);
-  if (byte_scale_ >= 0 && scale <= byte_scale_) return false;
-  byte_scale_ = scale;
-  return true;
 }
 
 // The input method's string at x, underlined; returns its width.
@@ -732,7 +715,7 @@ void WSQtextView::changeEvent(QEvent* e) {
 
 void WSQtextView::scrollContentsBy(int dx, int) {
   // The user or the program moved the scroll bar: the view follows in its units.
-  if (dx != 0 && !setting_scroll_) scroll_x_ = hscale_.pixels(horizontalScrollBar()->value());
+  if (dx != 0 && !setting_scroll_) scroll_x_ = sideways_.pixels(horizontalScrollBar()->value());
   viewport()->update();
 }
 

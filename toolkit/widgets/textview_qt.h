@@ -17,7 +17,7 @@
 
 #include "edithistory.h"
 #include "linecheckpoints.h"
-#include "scrollscale.h"
+#include "sidewaysrange.h"
 
 class TextModel;
 class QMenu;
@@ -150,7 +150,6 @@ class WSQtextView : public QAbstractScrollArea {
   void updateScrollBars();
   void setScrollX(int64_t x);
   void ensureCaretVisible();
-  bool noteLineEnd(size_t line, qreal x) const;
   int visibleRows() const;
   int firstRow() const;
   QRect rowRect(size_t row) const;
@@ -179,8 +178,6 @@ class WSQtextView : public QAbstractScrollArea {
   qreal line_height_ = 1, ascent_ = 0, tab_width_ = 8, byte_width_ = 1;
   mutable std::vector<qreal> advances_;  // per UTF-16 unit; < 0 not yet measured
   mutable LineCheckpoints checkpoints_;
-  mutable qreal widest_seen_ = 0;  // the widest row drawn so far
-  mutable qreal byte_scale_ = -1;  // drawn width of a byte of the longest line; < 0 not measured
 
   QBasicTimer blink_;
   bool caret_shown_ = false;
@@ -191,7 +188,7 @@ class WSQtextView : public QAbstractScrollArea {
   bool dropped_here_ = false;      // a drag of ours ended in this view
   bool scroll_pending_ = false;    // scroll bars to be fitted to the text
   int64_t scroll_x_ = 0;           // pixels scrolled sideways
-  ScrollScale hscale_;             // the horizontal scroll bar's steps in pixels
+  SidewaysRange sideways_;
   bool setting_scroll_ = false;    // the view moves the scroll bar itself
   QFont font_;                     // the widget font, drawn without kerning or shaping
   QFont small_font_;               // for the byte values in placeholder boxes

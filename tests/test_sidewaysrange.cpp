@@ -67,7 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
                     s.noteLineEnd(80000, 1000, 1000);  // tabs
                     s.noteLineEnd(7000, 1000, 1000);
                   },
-                  1000, 80000},
+                  2000, 160000},
+        WidthCase{"AStretchDrawnWiderWidensTheEstimate",
+                  [](SidewaysRange& s) { s.noteLinePart(4000, 100, 1000, 1000); }, 1000, 40000},
+        WidthCase{"AStretchDrawnNarrowerLeavesIt", [](SidewaysRange& s) { s.noteLinePart(500, 100, 1000, 1000); },
+                  1000, 8000},
+        WidthCase{"AStretchOfAShorterLineTellsNothing",
+                  [](SidewaysRange& s) { s.noteLinePart(4000, 100, 999, 1000); }, 1000, 8000},
+        WidthCase{"TheMeasuredEndOutranksAStretch",
+                  [](SidewaysRange& s) {
+                    s.noteLinePart(4000, 100, 1000, 1000);
+                    s.noteLineEnd(30000, 1000, 1000);
+                    s.noteLinePart(5000, 100, 1000, 1000);
+                  },
+                  2000, 60000},
         WidthCase{"AResetForgetsTheScale",
                   [](SidewaysRange& s) {
                     s.noteLineEnd(7000, 1000, 1000);

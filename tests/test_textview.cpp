@@ -671,6 +671,15 @@ TEST_P(ScrollBarEnds, FollowTheEndsOfTheLongestLine) {
   while (line.size() < 200000) line += sj(GetParam().unit);
   set("short\n" + line + "\nshort");
   QScrollBar* h = view_->horizontalScrollBar();
+  // Dragged to its end, the bar shows the line's end at the right.
+  for (int i = 0; i < 3; ++i) {
+    h->setValue(h->maximum());
+    view_->viewport()->repaint();
+    QApplication::processEvents();
+  }
+  const qreal right = view_->xOf(6 + line.size()) - static_cast<qreal>(view_->scrollX());
+  EXPECT_LE(right, view_->viewport()->width());
+  EXPECT_GT(right, view_->viewport()->width() - 20);
   view_->setCursorPosition(6);
   key(Qt::Key_End);
   QApplication::processEvents();

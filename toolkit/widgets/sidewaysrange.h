@@ -16,6 +16,7 @@ class SidewaysRange {
   void reset(double byteWidth) {
     byte_width_ = byteWidth;
     byte_scale_ = -1;
+    measured_ = false;
     widest_ = 0;
   }
   // Something was drawn or found as far as x; true when the range may have grown.
@@ -30,13 +31,23 @@ class SidewaysRange {
     const bool grew = noteX(x);
     if (lineBytes == 0 || lineBytes != longestBytes) return grew;
     const double scale = x / static_cast<double>(lineBytes);
-    if (byte_scale_ >= 0 && scale <= byte_scale_) return grew;
+    if (measured_ && scale <= byte_scale_) return grew;
+    byte_scale_ = scale;
+    measured_ = true;
+    return true;
+  }
+  // The first bytesToX bytes of a line of lineBytes reach x. Until a longest line is measured
+  // to its end, its bytes drawn wider than taken widen the estimate; true when it changed.
+  bool noteLinePart(double x, size_t bytesToX, size_t lineBytes, size_t longestBytes) {
+    if (measured_ || bytesToX == 0 || lineBytes != longestBytes) return false;
+    const double scale = x / static_cast<double>(bytesToX);
+    if (scale <= byteScale()) return false;
     byte_scale_ = scale;
     return true;
   }
   // The text's width when its longest line has longestBytes bytes.
   double textWidth(size_t longestBytes) const {
-    return std::max(static_cast<double>(longestBytes) * (byte_scale_ < 0 ? byte_width_ : byte_scale_), widest_);
+    return std::max(static_cast<double>(longestBytes) * byteScale(), widest_);
   }
 
   // The farthest the view scrolls, in pixels.
@@ -57,7 +68,10 @@ class SidewaysRange {
 
  private:
   double byte_width_ = 1;
-  double byte_scale_ = -1;  // measured width of a byte of the longest line; < 0 not yet
+  double byteScale() const { return byte_scale_ < 0 ? byte_width_ : byte_scale_; }
+
+  double byte_scale_ = -1;  // width of a byte of the longest line as drawn; < 0 not known
+  bool measured_ = false;   // byte_scale_ comes from a longest line's end
   double widest_ = 0;       // the farthest x drawn or found
   int64_t max_ = 0;
   int64_t unit_ = 1;

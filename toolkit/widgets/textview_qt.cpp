@@ -629,8 +629,8 @@ void WSQtextView::paintRow(Painting& p, size_t row, qreal y) {
     }
     runX = toX;
   };
-  bool reachedEnd = true;
-  qreal shift = 0;  // the pre-edit string pushes what follows it
+  std::pair<size_t, qreal> stop{npos, 0};  // where the drawing stopped short of the row's end
+  qreal shift = 0;                        // the pre-edit string pushes what follows it
   x = walk(from, end, x, [&](size_t at, int, char16_t c, qreal cx, qreal a) {
     cx += shift;
     if (row == p.preeditRow && at == caret_) {
@@ -645,7 +645,7 @@ void WSQtextView::paintRow(Painting& p, size_t row, qreal y) {
       return true;
     }
     if (cx > p.maxX) {
-      reachedEnd = false;
+      stop = {at, cx};
       return false;
     }
     const bool selected = at >= p.selFrom && at < p.selTo;
@@ -669,11 +669,11 @@ void WSQtextView::paintRow(Painting& p, size_t row, qreal y) {
   x += shift;
   flush(x);
   if (row == p.preeditRow && caret_ == end) x += paintPreedit(p, x, y);
-  if (!reachedEnd) return;
-  paintSelectedBreak(p, row, x, y);
-  if (wrap_) return;
-  if (row != p.preeditRow ? sideways_.noteLineEnd(x, end - rowStart(row), model_->longestLine())
-                          : sideways_.noteX(x))
+  if (stop.first == npos) paintSelectedBreak(p, row, x, y);
+  if (wrap_ || row == p.preeditRow) return;
+  const size_t start = rowStart(row), longest = model_->longestLine();
+  if (stop.first == npos ? sideways_.noteLineEnd(x, end - start, longest)
+                         : sideways_.noteLinePart(stop.second, stop.first - start, end - start, longest))
     scheduleScrollBars();
 }
 

@@ -5,6 +5,7 @@
 #include "textview_qt.h"
 #include <sys/resource.h>
 
+#include <QScrollBar>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -125,6 +126,23 @@ TEST(ReplaceAll, OneByteForAnotherOverManyPieces) {
     EXPECT_EQ(replace_all(text.data(), text.size(), search.data(), 1, replacement.data(), 1, result), expectedCount);
     EXPECT_TRUE(result == expected) << "replacing byte " << int(static_cast<unsigned char>(search[0]));
   }
+}
+
+// The window gives the editor a sideways offset while it is empty; no text set later shows it.
+TEST_F(AppReplace, TheViewStaysWhereItWasSidewaysAfterTheReplace) {
+  std::string text;
+  const std::string line = sj(u8"置換する文字列を含む長い行です、置換の後も行の頭が見えること。");
+  for (int i = 0; i < 40; ++i) text += line + line + line + "\n";
+  fill(text, sj(u8"置換"), sj(u8"変換"));
+  WSQtextView* view = editorView();
+  ASSERT_GT(view->horizontalScrollBar()->maximum(), 30);
+  EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+  answerNext(u8"閉じる");
+  pressReplace();
+  ASSERT_EQ(editorBytes().substr(0, 4), sj(u8"変換"));
+  EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(view->scrollX(), 0);
+  EXPECT_EQ(numberOf(newtext_000, _WSNhbarValue()), 0);
 }
 
 TEST_F(AppReplace, EmptySearchStringChangesNothing) {

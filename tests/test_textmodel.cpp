@@ -59,6 +59,46 @@ INSTANTIATE_TEST_SUITE_P(
                       SpliceCase{"DoubleByteKeptAround", "\x83\x41\n\xfa\x4a", 2, 1, "Q"}),
     [](const ::testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
 
+// The longest line, asked before an edit (so it is known) and after it, against a count of the
+// text's lines.
+size_t longestOf(const std::string& text) {
+  size_t longest = 0, start = 0;
+  for (size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || text[i] == '\n') {
+      longest = std::max(longest, i - start);
+      start = i + 1;
+    }
+  return longest;
+}
+
+class TextModelLongest : public ::testing::TestWithParam<SpliceCase> {};
+
+TEST_P(TextModelLongest, FollowsEveryEdit) {
+  const SpliceCase& c = GetParam();
+  TextModel m;
+  m.assign(std::string(c.before));
+  ASSERT_EQ(m.longestLine(), longestOf(c.before));
+  m.splice(c.offset, c.removed, c.added, std::strlen(c.added));
+  EXPECT_EQ(m.longestLine(), longestOf(m.text()));
+  // Appended to, the last line may become the longest.
+  m.append("\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 33);
+  EXPECT_EQ(m.longestLine(), longestOf(m.text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextModelLongest,
+    ::testing::Values(SpliceCase{"AShortLineGrowsPastIt", "abcdef\nab\nabc", 9, 0, "XXXXXXX"},
+                      SpliceCase{"TheLongestGrows", "abcdef\nab", 3, 0, "XY"},
+                      SpliceCase{"TheLongestShrinks", "ab\nabcdef\nabc", 4, 3, ""},
+                      SpliceCase{"TheLongestShrinksByAReplace", "ab\nabcdef\nabc", 4, 3, "Z"},
+                      SpliceCase{"TheLongestIsRemoved", "ab\nabcdef\nabc", 2, 7, ""},
+                      SpliceCase{"TheLongestIsSplit", "ab\nabcdef\nabc", 6, 0, "\n"},
+                      SpliceCase{"TwoLinesJoinIntoTheLongest", "abcd\nabc\nab", 4, 1, ""},
+                      SpliceCase{"ALongLineComesInWithItsBreaks", "ab\ncd", 1, 0, "\n0123456789\n"},
+                      SpliceCase{"ALongLineComesInBesideAShortOne", "abcdefgh\nab\ncd", 10, 0, "\n0123456789\n"},
+                      SpliceCase{"EverythingGoes", "abc\nabcdef", 0, 10, ""}),
+    [](const ::testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
+
 TEST(TextModel, AppendsIndexNewLines) {
   TextModel m;
   m.append("ab", 2);

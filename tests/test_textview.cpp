@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <QToolTip>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "looks_qt.h"
 #include "sjiscodec_qt.h"
 #include "support.h"
+#include "textmodel.h"
 #include "textview_qt.h"
 
 namespace {
@@ -321,6 +324,122 @@ TEST_F(TextView, UndoAndRedoTakeATypedRunAndAPasteAsOneStepEach) {
   EXPECT_FALSE(view_->canUndo());
 }
 
+// Which of the user's edits make one step: the text after each undo, to the first.
+struct StepsCase {
+  const char* name;
+  std::function<void(TextView&)> edits;
+  std::vector<std::string> undone;
+};
+std::ostream& operator<<(std::ostream& os, const StepsCase& c) { return os << c.name; }
+
+class UserSteps : public TextView, public ::testing::WithParamInterface<StepsCase> {
+ public:
+  void type(const char* ascii) { QTest::keyClicks(view_, QString::fromLatin1(ascii)); }
+  void press(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { key(k, mods); }
+  void click(size_t offset) { QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(offset)); }
+  void dropText(const char* text, size_t offset) {
+    auto mime = std::make_unique<QMimeData>();
+    mime->setText(QString::fromLatin1(text));
+    drop(mime.get(), pointOf(offset));
+  }
+};
+
+TEST_P(UserSteps, EachUndoTakesBackOneStep) {
+  set("");
+  QApplication::clipboard()->setText(QStringLiteral("P"));
+  GetParam().edits(*this);
+  std::vector<std::string> undone;
+  while (view_->canUndo()) {
+    key(Qt::Key_Z, kCtrl);
+    undone.push_back(bytes());
+  }
+  EXPECT_EQ(undone, GetParam().undone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserSteps,
+    ::testing::Values(
+        StepsCase{"TypingIsOneStep", [](TextView& t) { static_cast<UserSteps&>(t).type("abc"); }, {""}},
+        StepsCase{"ReturnEndsTheRun",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.press(Qt::Key_Return);
+                    u.type("c");
+                  },
+                  {"ab\n", ""}},
+        StepsCase{"APasteEndsTheRun",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.press(Qt::Key_V, kCtrl);
+                    u.type("c");
+                  },
+                  {"abP", "ab", ""}},
+        StepsCase{"KeysThatMoveTheCaretEndTheRun",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.press(Qt::Key_Left);
+                    u.press(Qt::Key_Right);
+                    u.type("c");
+                  },
+                  {"ab", ""}},
+        StepsCase{"AClickEndsTheRun",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.click(2);
+                    u.type("c");
+                  },
+                  {"ab", ""}},
+        StepsCase{"ADeleteAndACutAreStepsOfTheirOwn",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("abcd");
+                    u.press(Qt::Key_Backspace);
+                    u.press(Qt::Key_Left, kShift);
+                    u.press(Qt::Key_X, kCtrl);
+                    u.type("e");
+                  },
+                  {"ab", "abc", "abcd", ""}},
+        StepsCase{"ADropIsAStepOfItsOwn",
+                  [](TextView& t) {
+                    auto& u = static_cast<UserSteps&>(t);
+                    u.type("ab");
+                    u.dropText("D", 0);
+                    u.press(Qt::Key_End);
+                    u.type("c");
+                  },
+                  {"Dab", "ab", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextView, AWordDeletedByCtrlBackspaceComesBackWithTheCaretAsItWas) {
+  set("alpha beta");
+  key(Qt::Key_End);
+  key(Qt::Key_Backspace, kCtrl);
+  expectShown("alpha ", 6);
+  key(Qt::Key_Z, kCtrl);
+  expectShown("alpha beta", 10);
+  EXPECT_FALSE(view_->hasSelection());
+  key(Qt::Key_Y, kCtrl);
+  expectShown("alpha ", 6);
+}
+
+TEST_F(TextView, AnAppendThatJoinsALoneLeadByteTakesTheCaretToTheCharactersStart) {
+  set("a\x81");
+  key(Qt::Key_End, kCtrl);
+  field_->addString("A\n");
+  EXPECT_EQ(view_->cursorPosition(), 1u);
+  EXPECT_EQ(view_->anchorPosition(), 1u);
+  set("a\x81");
+  key(Qt::Key_End, kCtrl);
+  key(Qt::Key_Home, kShift);
+  field_->addString("A");
+  EXPECT_EQ(view_->cursorPosition(), 0u);
+  EXPECT_EQ(view_->anchorPosition(), 1u);
+}
+
 TEST_F(TextView, AnAppendKeepsTheCaretAndClearsTheHistory) {
   set("ab");
   view_->setCursorPosition(1);
@@ -415,6 +534,173 @@ TEST_F(TextView, AMegabyteLineIsEditedAtBothEndsAndInTheMiddle) {
   EXPECT_EQ(view_->horizontalScrollBar()->value(), 0);
 }
 
+// ---- positions in a long line after edits --------------------------------------------------
+
+// Two lines long enough to keep checkpoints, after a short one. The first has a lone lead
+// byte (0x81 before a digit) that ends right at its first checkpoint, then one- and two-byte
+// characters; the second has them in another rhythm.
+const std::string kLongLineText = [] {
+  std::string first = std::string(2047, 'a') + "\x81" "1", second;
+  while (first.size() < 24000) first += "a" + sj("あ");
+  while (second.size() < 12000) second += "ab" + sj("あ");
+  return "top\n" + first + "\n" + second + "\nend";
+}();
+constexpr size_t kLong = 4;                      // where the first long line starts
+const size_t kEnd = kLongLineText.find('\n', kLong);  // its end
+
+struct LongLineEdit {
+  const char* name;
+  size_t primed;      // offset the view has found before the edit (its checkpoints reach it)
+  size_t from, to;    // the selection the edit replaces
+  const char* typed;  // UTF-8; "\n" is Return, "" Delete
+};
+std::ostream& operator<<(std::ostream& os, const LongLineEdit& c) { return os << c.name; }
+
+class LongLinePositions : public TextView, public ::testing::WithParamInterface<LongLineEdit> {
+ protected:
+  // The width of one character, as a view shows it alone in a short line (no checkpoints).
+  qreal widthOf(const std::string& character) {
+    auto& w = widths_[character];
+    if (w == 0) {
+      TextModel model;
+      model.assign(std::string(character));
+      WSQtextView alone(&model, nullptr);
+      alone.setFont(view_->font());
+      alone.textReset();
+      w = alone.xOf(character.size());
+    }
+    return w;
+  }
+  // Every position in the text against a walk from its line's start, character by character:
+  // the boundary an offset snaps to, and its x.
+  void expectPositionsAsWalkedFromTheLineStart(const std::string& context) {
+    const std::string text = bytes();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::vector<size_t> offsets;
+    for (size_t o = 0; o <= text.size(); o += 331) offsets.push_back(o);
+    for (size_t o = GetParam().from; o < GetParam().from + 8 && o <= text.size(); ++o) offsets.push_back(o);
+    offsets.push_back(text.size());
+    for (size_t o : offsets) {
+      size_t at = o == 0 ? 0 : text.rfind('\n', o - 1);
+      at = at == std::string::npos || o == 0 ? 0 : at + 1;
+      qreal x = 0;
+      for (int len = 1; at < o; at += static_cast<size_t>(len)) {
+        sjis::decodeChar(p + at, text.size() - at, &len);
+        if (at + static_cast<size_t>(len) > o) break;
+        x += widthOf(text.substr(at, static_cast<size_t>(len)));
+      }
+      view_->setCursorPosition(o);
+      ASSERT_EQ(view_->cursorPosition(), at) << context << ": snapped from " << o;
+      ASSERT_EQ(view_->xOf(at), x) << context << ": x of " << at;
+    }
+  }
+  std::map<std::string, qreal> widths_;
+};
+
+TEST_P(LongLinePositions, AfterAnEditAndItsUndoAreThoseOfAWalkFromTheLineStart) {
+  const LongLineEdit& c = GetParam();
+  set(kLongLineText);
+  view_->xOf(kLongLineText.size() - 4);  // the second long line's checkpoints
+  view_->xOf(c.primed);
+  view_->setCursorPosition(c.to);
+  view_->setCursorPosition(c.from, true);
+  if (std::string(c.typed) == "\n")
+    key(Qt::Key_Return);
+  else if (*c.typed)
+    typeText(QString::fromUtf8(c.typed));
+  else
+    key(Qt::Key_Delete);
+  ASSERT_NE(bytes(), kLongLineText);
+  expectPositionsAsWalkedFromTheLineStart("after the edit");
+  key(Qt::Key_Z, kCtrl);
+  ASSERT_EQ(bytes(), kLongLineText);
+  expectPositionsAsWalkedFromTheLineStart("after its undo");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongLinePositions,
+    ::testing::Values(LongLineEdit{"ALineBreakBeforeTheLine", kEnd, 1, 1, "\n"},
+                      LongLineEdit{"TheLineBeforeItGoes", kEnd, 0, kLong, ""},
+                      LongLineEdit{"OneByteBeforeEveryCheckpoint", kEnd, kLong + 3, kLong + 3, "x"},
+                      LongLineEdit{"ALetterJoinsTheLoneLeadByteAtACheckpoint", kEnd, kLong + 2048, kLong + 2048, "A"},
+                      LongLineEdit{"TwoBytesAmongTheCheckpoints", kEnd, kLong + 12000, kLong + 12000, "字"},
+                      LongLineEdit{"OneByteGoesAmongTheCheckpoints", kEnd, kLong + 9000, kLong + 9001, ""},
+                      LongLineEdit{"ABreakAmongTheCheckpoints", kEnd, kLong + 12000, kLong + 12000, "\n"},
+                      LongLineEdit{"ACharacterAfterTheCheckpoints", kLong + 6000, kLong + 20001, kLong + 20001, "x"},
+                      LongLineEdit{"AtTheLineEnd", kEnd, kEnd, kEnd, "x"},
+                      LongLineEdit{"AcrossTheLineEnd", kEnd, kEnd - 5, kEnd + 2, "z"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A line of tabs (80 pixels each, whatever the font) wider than an int counts pixels.
+TEST_F(TextView, ALineWiderThanTheScrollBarsRangeShowsItsEndAndTheCaretThere) {
+  const size_t tabs = (size_t(1) << 31) / 80 * 5 / 4;
+  const std::string text = "x\n" + std::string(tabs, '\t') + "y";
+  set(text);
+  key(Qt::Key_End, kCtrl);
+  ASSERT_EQ(view_->cursorPosition(), text.size());
+  const qreal end = view_->xOf(text.size());
+  ASSERT_GT(end, 2147483648.0);
+  const QRect shown = view_->viewport()->rect();
+  EXPECT_TRUE(shown.contains(view_->caretRect().center())) << view_->caretRect().left();
+  EXPECT_GE(static_cast<qreal>(view_->scrollX()) + shown.width(), end);
+  // The caret is drawn where it is.
+  QApplication::processEvents();
+  const QImage image = view_->viewport()->grab().toImage();
+  const QRect caret = view_->caretRect();
+  EXPECT_EQ(image.pixelColor(caret.left(), caret.top() + 1), view_->palette().color(QPalette::Text));
+  // A character typed there shows there.
+  typeText(QStringLiteral("z"));
+  EXPECT_EQ(bytes().substr(bytes().size() - 2), "yz");
+  EXPECT_TRUE(shown.contains(view_->caretRect().center()));
+  // The scroll bar reaches every position: its end shows the line's end, its start the start.
+  QScrollBar* h = view_->horizontalScrollBar();
+  h->setValue(0);
+  EXPECT_EQ(view_->scrollX(), 0);
+  h->setValue(h->maximum());
+  EXPECT_GE(static_cast<qreal>(view_->scrollX()) + shown.width(), view_->xOf(bytes().size()));
+  key(Qt::Key_Home, kCtrl);
+  EXPECT_EQ(view_->scrollX(), 0);
+  EXPECT_EQ(h->value(), 0);
+}
+
+// At the end of the longest line the scroll bar is at its end too, whatever its characters'
+// widths per byte; at its start, at the start.
+struct ThumbCase {
+  const char* name;
+  const char* unit;  // UTF-8, repeated into a long line
+};
+std::ostream& operator<<(std::ostream& os, const ThumbCase& c) { return os << c.name; }
+class ScrollBarEnds : public TextView, public ::testing::WithParamInterface<ThumbCase> {};
+
+TEST_P(ScrollBarEnds, FollowTheEndsOfTheLongestLine) {
+  std::string line;
+  while (line.size() < 200000) line += sj(GetParam().unit);
+  set("short\n" + line + "\nshort");
+  QScrollBar* h = view_->horizontalScrollBar();
+  // Dragged to its end, the bar shows the line's end at the right.
+  for (int i = 0; i < 3; ++i) {
+    h->setValue(h->maximum());
+    view_->viewport()->repaint();
+    QApplication::processEvents();
+  }
+  const qreal right = view_->xOf(6 + line.size()) - static_cast<qreal>(view_->scrollX());
+  EXPECT_LE(right, view_->viewport()->width());
+  EXPECT_GT(right, view_->viewport()->width() - 20);
+  view_->setCursorPosition(6);
+  key(Qt::Key_End);
+  QApplication::processEvents();
+  EXPECT_EQ(h->value(), h->maximum());
+  EXPECT_TRUE(view_->viewport()->rect().contains(view_->caretRect().center()));
+  key(Qt::Key_Home);
+  EXPECT_EQ(h->value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollBarEnds,
+                         ::testing::Values(ThumbCase{"Japanese", "置換テキストの長い行です。"},
+                                           ThumbCase{"HalfWidthKana", "ｶﾀｶﾅ"}, ThumbCase{"Latin", "word, "},
+                                           ThumbCase{"Tabs", "a\t"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextView, AReadOnlyFieldWrapsItsLinesAndTheEditorDoesNot) {
   const std::string longLine(300, 'w');
   set(longLine + "\n" + sj("短い"));
@@ -437,7 +723,18 @@ TEST_F(TextView, AReadOnlyFieldWrapsItsLinesAndTheEditorDoesNot) {
   EXPECT_GT(view_->rowText(first).size(), 10);
 }
 
-TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {
+// The texts of an input field's standard menu (QLineEdit's), under the loaded translation.
+QStringList lineEditMenuTexts() {
+  QLineEdit edit;
+  edit.setText(QStringLiteral("x"));
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList texts;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && !a->menu()) texts << a->text();
+  return texts;
+}
+
+TEST_F(TextView, TheContextMenuReadsLikeTheFieldsAndOffersWhatApplies) {
   set("text");
   QApplication::clipboard()->clear();
   struct Expect {
@@ -449,8 +746,9 @@ TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {
       {"all selected", [this] { key(Qt::Key_A, kCtrl); }, {false, false, true, true, false, true, true}},
       {"after a cut", [this] { key(Qt::Key_X, kCtrl); }, {true, false, false, false, true, false, false}},
   };
-  const QStringList names = {QString::fromUtf8("元に戻す"), QString::fromUtf8("やり直し"), QString::fromUtf8("切り取り"), QString::fromUtf8("コピー"),
-                             QString::fromUtf8("貼り付け"), QString::fromUtf8("削除"),   QString::fromUtf8("すべて選択")};
+  const QStringList names = lineEditMenuTexts();
+  ASSERT_EQ(names.size(), 7);
+  EXPECT_TRUE(names[0].startsWith(QString::fromUtf8("元に戻す"))) << names[0].toStdString() << ": no Japanese";
   for (const Expect& s : steps) {
     s.before();
     QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(10, 10), view_->viewport()->mapToGlobal(QPoint(10, 10)));
@@ -468,6 +766,21 @@ TEST_F(TextView, TheContextMenuIsJapaneseAndOffersWhatApplies) {
     EXPECT_EQ(enabled, s.enabled) << s.state;
     delete menu;
   }
+}
+
+TEST_F(TextView, UndoingADropFromOutsideGivesBackTheSelectionBeforeIt) {
+  set("ab\ncd");
+  view_->setCursorPosition(2);
+  view_->setCursorPosition(0, true);
+  auto plain = std::make_unique<QMimeData>();
+  plain->setText(QString::fromUtf8("日"));
+  drop(plain.get(), pointOf(4));
+  EXPECT_EQ(view_->selectedBytes(), sj("日"));  // what came in, selected
+  key(Qt::Key_Z, kCtrl);
+  expectShown("ab\ncd", 0);
+  EXPECT_EQ(view_->anchorPosition(), 2u);
+  key(Qt::Key_Y, kCtrl);
+  EXPECT_EQ(view_->selectedBytes(), sj("日"));
 }
 
 TEST_F(TextView, ADropFromOutsideGoesInWhereItFalls) {

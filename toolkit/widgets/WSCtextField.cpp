@@ -26,8 +26,11 @@ WSCtextField::WSCtextField(WSCbase* parent, const char* name)
   property("labelString", &WSCtextField::text, &WSCtextField::setText);
   property("workBackColor", work_back_color_, &WSCtextField::looksChanged);
   flagProperty("enableInput", enable_input_, [this] { view_->setReadOnly(!enable_input_); });
-  property("hbarValue", hbar_value_,
-           [this] { view_->horizontalScrollBar()->setValue(static_cast<int>(hbar_value_)); });
+  // An offset the text cannot show is not kept for a later text.
+  property("hbarValue", hbar_value_, [this] {
+    view_->horizontalScrollBar()->setValue(static_cast<int>(hbar_value_));
+    hbar_value_ = static_cast<unsigned long>(view_->horizontalScrollBar()->value());
+  });
   looksChanged();
 }
 
@@ -44,11 +47,10 @@ void WSCtextField::looksChanged() {
 void WSCtextField::sensitivityChanged() { view_->setEnabled(getSensitive()); }
 
 // Runs only for a text other than the field's (the property helper compares).
+// Sideways the view stays where it showed the old text.
 void WSCtextField::setText(std::shared_ptr<const std::string> bytes) {
-  const unsigned long hbar = hbar_value_;
   model_->assign(std::move(bytes));
   view_->textReset();
-  view_->horizontalScrollBar()->setValue(static_cast<int>(hbar));
   execProcedure(WSEV_VALUE_CH);
 }
 

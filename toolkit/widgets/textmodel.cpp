@@ -1,16 +1,21 @@
 #include "textmodel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
 #include "hugepages.h"
 
-TextModel::TextModel() : bytes_(std::make_shared<std::string>()), line_starts_{0} {}
+TextModel::TextModel() : own_(std::make_shared<std::string>()), bytes_(own_), line_starts_{0} {}
 
 std::string& TextModel::writable() {
-  if (bytes_.use_count() > 1) bytes_ = std::make_shared<std::string>(*bytes_);
-  return *bytes_;
+  // Held by the model alone: own_ and bytes_ are its two references.
+  if (!own_ || own_.use_count() > 2) {
+    own_ = std::make_shared<std::string>(*bytes_);
+    bytes_ = own_;
+  }
+  return *own_;
 }
 
 void TextModel::indexFrom(size_t offset) {
@@ -75,9 +80,18 @@ void TextModel::reserve(size_t total) {
 }
 
 void TextModel::assign(std::shared_ptr<const std::string> text) {
-  // Every text the toolkit shares is allocated mutable; a holder's copy
-  // stays intact because a change copies first while the text is shared.
-  bytes_ = std::const_pointer_cast<std::string>(std::move(text));
+  own_.reset();
+  bytes_ = text ? std::move(text) : std::make_shared<const std::string>();
+  indexAll();
+}
+
+void TextModel::assign(std::string&& text) {
+  own_ = std::make_shared<std::string>(std::move(text));
+  bytes_ = own_;
+  indexAll();
+}
+
+void TextModel::indexAll() {
   line_starts_.assign(1, 0);
   indexFrom(0);
   longest_stale_ = true;
@@ -119,6 +133,12 @@ void TextModel::splice(size_t offset, size_t removed, const char* added, size_t 
   offset = std::min(offset, bytes_->size());
   removed = std::min(removed, bytes_->size() - offset);
   const size_t first = lineOf(offset);
+  const bool splits = addedLen > 0 && std::memchr(added, '\n', addedLen) != nullptr;
+  // A line that may get shorter (bytes go, or a break comes in) and was the longest: count again.
+  bool shortensLongest = false;
+  if (!longest_stale_ && (removed > 0 || splits))
+    for (size_t line = first, last = lineOf(offset + removed); line <= last && !shortensLongest; ++line)
+      shortensLongest = lineEnd(line) - line_starts_[line] == longest_;
   writable().replace(offset, removed, added, addedLen);
   // Lines that started inside the removed range are gone; later ones shift.
   auto begin = line_starts_.begin() + static_cast<long>(first) + 1;
@@ -129,8 +149,12 @@ void TextModel::splice(size_t offset, size_t removed, const char* added, size_t 
   std::vector<size_t> inserted;
   for (size_t i = 0; i < addedLen; ++i)
     if (added[i] == '\n') inserted.push_back(offset + i + 1);
-  line_starts_.insert(begin, inserted.begin(), inserted.end());
-  if (removed > 0)
+  [[maybe_unused]] const auto at = line_starts_.insert(begin, inserted.begin(), inserted.end());
+  // Line starts ascend across the patched stretch, the line before and after it included.
+  assert(std::adjacent_find(at - 1, std::min(at + static_cast<long>(inserted.size()) + 1, line_starts_.end()),
+                            [](size_t a, size_t b) { return a >= b; }) ==
+         std::min(at + static_cast<long>(inserted.size()) + 1, line_starts_.end()));
+  if (shortensLongest)
     longest_stale_ = true;
   else
     noteLengths(first, first + inserted.size());

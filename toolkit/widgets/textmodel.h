@@ -10,18 +10,17 @@ class TextModel {
  public:
   TextModel();
 
-  // The whole text. Shared: the model copies it before its next change only
-  // while a reader still holds it.
+  // The whole text, as a read-only share: the model copies its buffer before
+  // the next change while a reader still holds it.
   std::shared_ptr<const std::string> bytes() const { return bytes_; }
   const std::string& text() const { return *bytes_; }
   size_t size() const { return bytes_->size(); }
 
-  // Takes shared bytes without a copy; they are copied before a change
-  // while anybody else still holds them.
+  // Takes a read-only share without a copy; the model writes only a buffer of
+  // its own, so the share is copied before the first change.
   void assign(std::shared_ptr<const std::string> text);
-  void assign(std::string&& text) {
-    assign(std::shared_ptr<const std::string>(std::make_shared<std::string>(std::move(text))));
-  }
+  // Takes the bytes as the model's own buffer.
+  void assign(std::string&& text);
   void append(const char* p, size_t n);
   // Makes room for a text of `total` bytes that appends will bring, in one
   // allocation, and lets the line index grow in proportion. A hint: on too
@@ -43,8 +42,10 @@ class TextModel {
   std::string& writable();
   void indexFrom(size_t offset);  // add the lines that start after offset
   void growIndex(size_t indexedTo);  // room for more line starts
+  void indexAll();
 
-  std::shared_ptr<std::string> bytes_;
+  std::shared_ptr<std::string> own_;          // the model's buffer, or null while a share is adopted
+  std::shared_ptr<const std::string> bytes_;  // the text: own_, or the adopted share
   void noteLengths(size_t firstLine, size_t lastLine);  // the longest line may have grown
 
   std::vector<size_t> line_starts_;

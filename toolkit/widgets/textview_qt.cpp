@@ -14,6 +14,7 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int kMargin = 4;                 // between the frame and the text
 constexpr size_t kLongLine = 4096;         // lines longer than this keep checkpoints
-constexpr size_t kCheckpointStep = 2048;   // bytes between two checkpoints
-constexpr size_t kMaxCheckpointLines = 32;
 constexpr qreal kPaintSlack = 64;          // pixels drawn beyond the visible columns
 constexpr size_t kSurrounding = 1024;      // bytes around the caret an input method sees
 constexpr size_t npos = size_t(-1);
@@ -120,45 +119,21 @@ std::pair<size_t, qreal> WSQtextView::startPoint(size_t row, size_t offset, qrea
   const size_t start = rowStart(row);
   const size_t end = rowEnd(row);
   if (wrap_ || end - start <= kLongLine) return {start, 0};
-  const size_t line = row;
-  if (checkpoints_.size() >= kMaxCheckpointLines && !checkpoints_.count(line)) checkpoints_.clear();
-  Checkpoints& cp = checkpoints_[line];
-  if (cp.points.empty()) cp.points.emplace_back(0, 0);
-  // By offset, or, when offset is npos, by x.
-  const bool byOffset = offset != npos;
-  const size_t wantOffset = byOffset ? offset - start : npos;
-  const qreal wantX = byOffset ? std::numeric_limits<qreal>::infinity() : std::max<qreal>(x, 0);
-  while (cp.walked < end - start && cp.walked < wantOffset && cp.walkedX <= wantX) {
-    const size_t stop = std::min(end, start + (cp.walked / kCheckpointStep + 1) * kCheckpointStep);
-    size_t reached = start + cp.walked;
-    cp.walkedX = walk(reached, end, cp.walkedX, [&](size_t at, int len, char16_t, qreal, qreal) {
+  return checkpoints_.startPoint(row, start, end, offset, x, [&](size_t from, qreal fromX, size_t stop) {
+    size_t reached = from;
+    const qreal reachedX = walk(from, end, fromX, [&](size_t at, int len, char16_t, qreal, qreal) {
       if (at >= stop) return false;
       reached = at + static_cast<size_t>(len);
       return true;
     });
-    cp.walked = reached - start;
-    cp.points.emplace_back(cp.walked, cp.walkedX);
-  }
-  auto it = byOffset ? std::upper_bound(cp.points.begin(), cp.points.end(), wantOffset,
-                                     [](size_t o, const std::pair<size_t, qreal>& p) { return o < p.first; })
-                  : std::upper_bound(cp.points.begin(), cp.points.end(), wantX,
-                                     [](qreal v, const std::pair<size_t, qreal>& p) { return v < p.second; });
-  if (it != cp.points.begin()) --it;
-  return {start + it->first, it->second};
+    return LineCheckpoints::Point(reached, reachedX);
+  });
 }
 
 void WSQtextView::forgetCheckpointsFrom(size_t offset) {
   if (checkpoints_.empty()) return;
   const size_t line = model_->lineOf(std::min(offset, model_->size()));
-  checkpoints_.erase(checkpoints_.upper_bound(line), checkpoints_.end());
-  auto it = checkpoints_.find(line);
-  if (it == checkpoints_.end()) return;
-  // Boundaries before the change stay; the one at it may not (a byte after a lone lead byte).
-  const size_t inLine = offset - model_->lineStart(line);
-  auto& points = it->second.points;
-  while (points.size() > 1 && points.back().first >= inLine) points.pop_back();
-  it->second.walked = points.back().first;
-  it->second.walkedX = points.back().second;
+  checkpoints_.forgetFrom(line, offset - model_->lineStart(line));
 }
 
 qreal WSQtextView::xOf(size_t offset) const {
@@ -184,7 +159,7 @@ size_t WSQtextView::offsetAt(size_t row, qreal x) const {
 size_t WSQtextView::offsetAt(const QPoint& pos) const {
   const long row = static_cast<long>(std::floor((pos.y() - kMargin) / line_height_)) + firstRow();
   const long last = static_cast<long>(rowCount()) - 1;
-  return offsetAt(static_cast<size_t>(std::clamp(row, 0L, last)), pos.x() - kMargin + horizontalScrollBar()->value());
+  return offsetAt(static_cast<size_t>(std::clamp(row, 0L, last)), pos.x() - kMargin + static_cast<qreal>(scroll_x_));
 }
 
 size_t WSQtextView::previousBoundary(size_t offset) const {
@@ -267,10 +242,10 @@ std::string WSQtextView::selectedBytes() const {
 void WSQtextView::textReset() {
   caret_ = anchor_ = 0;
   checkpoints_.clear();
-  widest_seen_ = 0;
-  clearHistory();
+  sideways_.reset(byte_width_);
+  history_.clear();
   if (wrap_) layoutRows();
-  updateScrollBars();
+  updateScrollBars();  // sideways the view stays where it was, as far as the new text reaches
   verticalScrollBar()->setValue(0);
   viewport()->update();
 }
@@ -282,16 +257,11 @@ void WSQtextView::textAppended(size_t oldSize) {
   if (wrap_) layoutRows(model_->lineOf(oldSize));
   if (caret_ == oldSize && caret_ > 0) caret_ = snap(caret_);
   if (anchor_ == oldSize && anchor_ > 0) anchor_ = snap(anchor_);
-  clearHistory();
+  checkPositions();
+  history_.clear();
   scheduleScrollBars();
   // Pieces read from a file mostly land below the screen: nothing to draw for them.
   if (rowOf(oldSize) < static_cast<size_t>(firstRow() + visibleRows())) viewport()->update();
-}
-
-void WSQtextView::clearHistory() {
-  undo_.clear();
-  redo_.clear();
-  typed_end_ = npos;
 }
 
 void WSQtextView::setReadOnly(bool readOnly) {
@@ -317,49 +287,39 @@ void WSQtextView::setCursorPosition(size_t offset, bool keepAnchor) {
   moveCaret(snap(offset), keepAnchor);
 }
 
-void WSQtextView::splice(size_t at, size_t removed, const std::string& inserted) {
+void WSQtextView::splice(size_t at, size_t removed, std::string_view inserted) {
   forgetCheckpointsFrom(at);
   model_->splice(at, removed, inserted.data(), inserted.size());
   if (wrap_) layoutRows(model_->lineOf(at));
 }
 
-void WSQtextView::perform(Step step) {
-  std::vector<Splice> done;
-  for (Splice& s : step.splices) {
-    if (s.removed == s.inserted) continue;
-    splice(s.at, s.removed.size(), s.inserted);
-    done.push_back(std::move(s));
-  }
-  caret_ = snap(step.caretAfter);
-  anchor_ = anchor_ == step.caretAfter ? caret_ : snap(anchor_);
-  if (done.empty()) {
-    moveCaret(caret_, caret_ != anchor_);
-    return;
-  }
-  step.splices = std::move(done);
-  step.caretAfter = caret_;
-  // Typed characters that follow on from the last typed run join its step. typed_end_ is set
-  // only while the last step is a typed run (one splice) and nothing has moved the caret since.
-  const Splice& typed = step.splices.front();
-  Splice* run = typed_end_ == typed.at ? &undo_.back().splices.front() : nullptr;
-  if (step.typing && run && typed.removed.empty() && typed.at == run->at + run->inserted.size() &&
-      (run->inserted.empty() || run->inserted.back() != '\n')) {
-    run->inserted += typed.inserted;
-    undo_.back().caretAfter = step.caretAfter;
-  } else {
-    undo_.push_back(std::move(step));
-  }
-  typed_end_ = undo_.back().typing ? caret_ : npos;
-  redo_.clear();
+void WSQtextView::checkPositions() const {
+  assert(caret_ <= model_->size() && anchor_ <= model_->size());
+  assert(snap(caret_) == caret_ && snap(anchor_) == anchor_);
+}
+
+void WSQtextView::apply(const EditHistory::Change& change) {
+  for (const EditHistory::Piece& p : change.splices) splice(p.at, p.removed, p.inserted);
+  // Bytes put in whole may leave an offset inside a character (a lone lead byte before them).
+  const EditHistory::Selection& s = change.selection;
+  caret_ = snap(s.caret);
+  anchor_ = s.anchor == s.caret ? caret_ : snap(s.anchor);
+  checkPositions();
   afterEdit();
 }
 
-void WSQtextView::replace(size_t from, size_t to, const std::string& bytes, bool typing) {
+void WSQtextView::perform(EditHistory::Step step, EditHistory::Kind kind) {
   if (read_only_) return;
-  Step step{{Splice{from, model_->text().substr(from, to - from), bytes}}, caret_, anchor_, from + bytes.size(),
-            typing};
-  anchor_ = from + bytes.size();
-  perform(std::move(step));
+  const EditHistory::Change change = history_.record(std::move(step), kind);
+  if (change.changesText()) return apply(change);
+  // Nothing changed: the caret moves as after the edit.
+  anchor_ = snap(change.selection.anchor);
+  moveCaret(snap(change.selection.caret), true);
+}
+
+void WSQtextView::replace(size_t from, size_t to, const std::string& bytes, EditHistory::Kind kind) {
+  const size_t end = from + bytes.size();
+  perform({{{from, model_->text().substr(from, to - from), bytes}}, selection(), {end, end}}, kind);
 }
 
 void WSQtextView::afterEdit() {
@@ -371,27 +331,11 @@ void WSQtextView::afterEdit() {
 }
 
 void WSQtextView::undo() {
-  if (undo_.empty() || read_only_) return;
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  for (auto it = step.splices.rbegin(); it != step.splices.rend(); ++it)
-    splice(it->at, it->inserted.size(), it->removed);
-  caret_ = step.caretBefore;
-  anchor_ = step.anchorBefore;
-  redo_.push_back(std::move(step));
-  typed_end_ = npos;
-  afterEdit();
+  if (history_.canUndo() && !read_only_) apply(history_.undo());
 }
 
 void WSQtextView::redo() {
-  if (redo_.empty() || read_only_) return;
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
-  for (const Splice& s : step.splices) splice(s.at, s.removed.size(), s.inserted);
-  caret_ = anchor_ = step.caretAfter;
-  undo_.push_back(std::move(step));
-  typed_end_ = npos;
-  afterEdit();
+  if (history_.canRedo() && !read_only_) apply(history_.redo());
 }
 
 void WSQtextView::refuse(const QString& characters) {
@@ -424,11 +368,11 @@ bool WSQtextView::bytesOfMime(const QMimeData* mime, size_t from, size_t to, std
   return mime->hasText() && bytesOfInput(mime->text(), from, to, bytes);
 }
 
-void WSQtextView::insertInput(const QString& text, bool typing) {
+void WSQtextView::insertInput(const QString& text, EditHistory::Kind kind) {
   if (read_only_) return;
   const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
   std::string bytes;
-  if (bytesOfInput(text, from, to, &bytes)) replace(from, to, bytes, typing);
+  if (bytesOfInput(text, from, to, &bytes)) replace(from, to, bytes, kind);
 }
 
 QMimeData* WSQtextView::mimeOfSelection() const {
@@ -453,11 +397,13 @@ void WSQtextView::paste() {
   if (read_only_) return;
   const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
   std::string bytes;
-  if (bytesOfMime(QGuiApplication::clipboard()->mimeData(), from, to, &bytes)) replace(from, to, bytes, false);
+  if (bytesOfMime(QGuiApplication::clipboard()->mimeData(), from, to, &bytes))
+    replace(from, to, bytes, EditHistory::Kind::Other);
 }
 
 void WSQtextView::deleteSelection() {
-  if (hasSelection()) replace(std::min(caret_, anchor_), std::max(caret_, anchor_), std::string(), false);
+  if (hasSelection())
+    replace(std::min(caret_, anchor_), std::max(caret_, anchor_), std::string(), EditHistory::Kind::Other);
 }
 
 void WSQtextView::selectAll() {
@@ -481,7 +427,7 @@ void WSQtextView::fontChanged() {
   tab_width_ = 80;
   byte_width_ = std::max(advance('0', 0), advance(0x3042, 0) / 2);
   checkpoints_.clear();
-  widest_seen_ = 0;
+  sideways_.reset(byte_width_);
   if (wrap_) layoutRows();
   updateScrollBars();
   viewport()->update();
@@ -536,18 +482,24 @@ void WSQtextView::updateScrollBars() {
   v->setRange(0, std::max(0, rows - visible));
   v->setPageStep(visible);
   v->setSingleStep(1);
-  QScrollBar* h = horizontalScrollBar();
-  if (wrap_) {
-    h->setRange(0, 0);
-    return;
-  }
   // Rows not drawn yet are estimated from their bytes; drawn ones are known.
-  const qreal estimate = static_cast<qreal>(model_->longestLine()) * byte_width_;
-  const qreal content = std::max(estimate, widest_seen_) + 2 * kMargin + 1;
-  const qreal limit = static_cast<qreal>(std::numeric_limits<int>::max() / 2);
-  h->setRange(0, std::max(0, static_cast<int>(std::ceil(std::min(content, limit))) - viewport()->width()));
-  h->setPageStep(viewport()->width());
-  h->setSingleStep(std::max(1, static_cast<int>(byte_width_ * 2)));
+  const qreal content = wrap_ ? 0 : sideways_.textWidth(model_->longestLine()) + 2 * kMargin + 1;
+  sideways_.setMaximum(static_cast<int64_t>(std::ceil(content)) - viewport()->width());
+  QScrollBar* h = horizontalScrollBar();
+  setting_scroll_ = true;
+  h->setRange(0, sideways_.barMaximum());
+  h->setPageStep(sideways_.barLength(viewport()->width()));
+  h->setSingleStep(sideways_.barLength(static_cast<int64_t>(byte_width_ * 2)));
+  setting_scroll_ = false;
+  setScrollX(scroll_x_);
+}
+
+void WSQtextView::setScrollX(int64_t x) {
+  if (sideways_.clamp(x) != scroll_x_) viewport()->update();
+  scroll_x_ = sideways_.clamp(x);
+  setting_scroll_ = true;
+  horizontalScrollBar()->setValue(sideways_.barValue(scroll_x_));
+  setting_scroll_ = false;
 }
 
 void WSQtextView::ensureCaretVisible() {
@@ -561,16 +513,16 @@ void WSQtextView::ensureCaretVisible() {
     verticalScrollBar()->setValue(static_cast<int>(row - visible + 1));
   if (wrap_) return;
   const qreal x = xOf(caret_) + preeditWidth(preedit_cursor_);
-  if (x > widest_seen_) {
-    widest_seen_ = x;
+  const size_t line = static_cast<size_t>(row);
+  if (preedit_.isEmpty() && caret_ == model_->lineEnd(line)
+          ? sideways_.noteLineEnd(x, caret_ - model_->lineStart(line), model_->longestLine())
+          : sideways_.noteX(x))
     updateScrollBars();
-  }
-  QScrollBar* h = horizontalScrollBar();
   const qreal width = viewport()->width() - 2 * kMargin - 1;
-  if (x < h->value())
-    h->setValue(static_cast<int>(std::floor(x)));
-  else if (x > h->value() + width)
-    h->setValue(static_cast<int>(std::ceil(x - width)));
+  if (x < static_cast<qreal>(scroll_x_))
+    setScrollX(static_cast<int64_t>(std::floor(x)));
+  else if (x > static_cast<qreal>(scroll_x_) + width)
+    setScrollX(static_cast<int64_t>(std::ceil(x - width)));
 }
 
 QRect WSQtextView::rowRect(size_t row) const {
@@ -590,8 +542,9 @@ QRect WSQtextView::caretRect() const {
 QRect WSQtextView::caretRectAt(size_t offset) const {
   const QRect row = rowRect(rowOf(offset));
   const qreal x = xOf(offset);
-  const int left = kMargin + static_cast<int>(std::floor(x)) - horizontalScrollBar()->value();
-  return QRect(left, row.top(), 1, static_cast<int>(std::ceil(line_height_)));
+  // Far outside the viewport only its side matters.
+  const qreal left = std::clamp(kMargin + std::floor(x) - static_cast<qreal>(scroll_x_), -100000.0, 100000.0);
+  return QRect(static_cast<int>(left), row.top(), 1, static_cast<int>(std::ceil(line_height_)));
 }
 
 void WSQtextView::restartBlink() {
@@ -618,11 +571,21 @@ void WSQtextView::moveCaret(size_t offset, bool keepAnchor) {
   const bool hadSelection = hasSelection();
   caret_ = std::min(offset, model_->size());
   if (!keepAnchor) anchor_ = caret_;
-  typed_end_ = npos;
+  history_.breakRun();
   ensureCaretVisible();
   restartBlink();
   if (hadSelection || hasSelection()) viewport()->update();
 }
+
+// What the parts of one paint share.
+struct WSQtextView::Painting {
+  QPainter& painter;
+  QColor text, highlight, highlightedText;
+  qreal left;        // viewport x of x 0 in a row
+  qreal minX, maxX;  // the stretch of x to draw
+  size_t selFrom, selTo;
+  size_t preeditRow;  // the row the pre-edit string shows in, or npos
+};
 
 void WSQtextView::paintEvent(QPaintEvent* e) {
   if (scroll_pending_) updateScrollBars();
@@ -633,97 +596,109 @@ void WSQtextView::paintEvent(QPaintEvent* e) {
   const QPalette& pal = palette();
   painter.fillRect(clip, pal.color(group, QPalette::Base));
   painter.setFont(font_);
-  const QColor text = pal.color(group, QPalette::Text);
-  const QColor highlight = pal.color(group, QPalette::Highlight);
-  const QColor highlightedText = pal.color(group, QPalette::HighlightedText);
-  const qreal scrollX = horizontalScrollBar()->value();
-  const qreal left = kMargin - scrollX;
-  const qreal minX = scrollX + clip.left() - kMargin - kPaintSlack;
-  const qreal maxX = scrollX + clip.right() - kMargin + kPaintSlack;
-  const size_t selFrom = std::min(caret_, anchor_), selTo = std::max(caret_, anchor_);
-  const size_t caretRow = preedit_.isEmpty() ? npos : rowOf(caret_);
+  const qreal scrollX = static_cast<qreal>(scroll_x_);
+  Painting p{painter, pal.color(group, QPalette::Text), pal.color(group, QPalette::Highlight),
+             pal.color(group, QPalette::HighlightedText), kMargin - scrollX,
+             scrollX + clip.left() - kMargin - kPaintSlack, scrollX + clip.right() - kMargin + kPaintSlack,
+             std::min(caret_, anchor_), std::max(caret_, anchor_), preedit_.isEmpty() ? npos : rowOf(caret_)};
   const size_t rows = rowCount();
   const long first = firstRow();
-  long row = first + std::max(0L, static_cast<long>((clip.top() - kMargin) / line_height_));
-
-  for (; static_cast<size_t>(row) < rows; ++row) {
+  for (long row = first + std::max(0L, static_cast<long>((clip.top() - kMargin) / line_height_));
+       static_cast<size_t>(row) < rows; ++row) {
     const qreal y = kMargin + (row - first) * line_height_;
     if (y > clip.bottom()) break;
-    const size_t end = rowEnd(static_cast<size_t>(row));
-    auto [from, x] = startPoint(static_cast<size_t>(row), npos, minX);
-    // Runs of characters drawn alike, flushed when the look changes.
-    QString run;
-    qreal runX = x;
-    bool runSelected = false;
-    auto flush = [&](qreal toX) {
-      if (runSelected) painter.fillRect(QRectF(left + runX, y, toX - runX, line_height_), highlight);
-      if (!run.isEmpty()) {
-        painter.setPen(runSelected ? highlightedText : text);
-        painter.drawText(QPointF(left + runX, y + ascent_), run);
-        run.clear();
-      }
-      runX = toX;
-    };
-    auto drawPreedit = [&](qreal atX) {
-      QFont underlined = font_;
-      underlined.setUnderline(true);
-      painter.setFont(underlined);
-      painter.setPen(text);
-      painter.drawText(QPointF(left + atX, y + ascent_), preedit_);
-      painter.setFont(font_);
-      return preeditWidth(static_cast<int>(preedit_.size()));
-    };
-    bool reachedEnd = true;
-    qreal shift = 0;  // the pre-edit string pushes what follows it
-    x = walk(from, end, x, [&](size_t at, int, char16_t c, qreal cx, qreal a) {
-      cx += shift;
-      if (static_cast<size_t>(row) == caretRow && at == caret_) {
-        flush(cx);
-        const qreal width = drawPreedit(cx);
-        shift += width;
-        cx += width;
-        runX = cx;
-      }
-      if (cx + a < minX) {
-        runX = cx + a;
-        return true;
-      }
-      if (cx > maxX) {
-        reachedEnd = false;
-        return false;
-      }
-      const bool selected = at >= selFrom && at < selTo;
-      const bool box = sjis::isPlaceholder(c);
-      if (selected != runSelected || c == '\t' || box) flush(cx);
-      runSelected = selected;
-      if (c == '\t' || box) flush(cx + a);
-      if (box) {
-        const QRectF r(left + cx + 1, y + 1, a - 2, line_height_ - 2);
-        painter.setPen(selected ? highlightedText : text);
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
-        painter.setFont(small_font_);
-        painter.drawText(r, Qt::AlignCenter, QString::asprintf("%02X", c - sjis::kPlaceholderBase));
-        painter.setFont(font_);
-      } else if (c != '\t') {
-        run.append(QChar(c));
-      }
-      return true;
-    });
-    x += shift;
-    flush(x);
-    if (static_cast<size_t>(row) == caretRow && caret_ == end) x += drawPreedit(x);
-    // A selected line break shows as a little selected space.
-    if (reachedEnd && end < model_->size() && end >= selFrom && end < selTo &&
-        model_->text()[end] == '\n')
-      painter.fillRect(QRectF(left + x, y, byte_width_, line_height_), highlight);
-    if (reachedEnd && x > widest_seen_ && !wrap_) {
-      widest_seen_ = x;
-      scheduleScrollBars();
-    }
+    paintRow(p, static_cast<size_t>(row), y);
   }
+  paintCarets(p);
+}
 
-  if (caret_shown_) painter.fillRect(caretRect(), text);
-  if (drop_pos_ != npos) painter.fillRect(caretRectAt(drop_pos_), text);
+// The row's characters from minX to maxX, in runs drawn alike; a selected run on its highlight.
+void WSQtextView::paintRow(Painting& p, size_t row, qreal y) {
+  QPainter& painter = p.painter;
+  const size_t end = rowEnd(row);
+  auto [from, x] = startPoint(row, npos, p.minX);
+  QString run;
+  qreal runX = x;
+  bool runSelected = false;
+  auto flush = [&](qreal toX) {
+    if (runSelected) painter.fillRect(QRectF(p.left + runX, y, toX - runX, line_height_), p.highlight);
+    if (!run.isEmpty()) {
+      painter.setPen(runSelected ? p.highlightedText : p.text);
+      painter.drawText(QPointF(p.left + runX, y + ascent_), run);
+      run.clear();
+    }
+    runX = toX;
+  };
+  std::pair<size_t, qreal> stop{npos, 0};  // where the drawing stopped short of the row's end
+  qreal shift = 0;                        // the pre-edit string pushes what follows it
+  x = walk(from, end, x, [&](size_t at, int, char16_t c, qreal cx, qreal a) {
+    cx += shift;
+    if (row == p.preeditRow && at == caret_) {
+      flush(cx);
+      const qreal width = paintPreedit(p, cx, y);
+      shift += width;
+      cx += width;
+      runX = cx;
+    }
+    if (cx + a < p.minX) {
+      runX = cx + a;
+      return true;
+    }
+    if (cx > p.maxX) {
+      stop = {at, cx};
+      return false;
+    }
+    const bool selected = at >= p.selFrom && at < p.selTo;
+    const bool box = sjis::isPlaceholder(c);
+    if (selected != runSelected || c == '\t' || box) flush(cx);
+    runSelected = selected;
+    if (c == '\t' || box) flush(cx + a);
+    if (box) {
+      // A byte that is no character: a box with its value.
+      const QRectF r(p.left + cx + 1, y + 1, a - 2, line_height_ - 2);
+      painter.setPen(selected ? p.highlightedText : p.text);
+      painter.drawRect(r.adjusted(0, 0, -1, -1));
+      painter.setFont(small_font_);
+      painter.drawText(r, Qt::AlignCenter, QString::asprintf("%02X", c - sjis::kPlaceholderBase));
+      painter.setFont(font_);
+    } else if (c != '\t') {
+      run.append(QChar(c));
+    }
+    return true;
+  });
+  x += shift;
+  flush(x);
+  if (row == p.preeditRow && caret_ == end) x += paintPreedit(p, x, y);
+  if (stop.first == npos) paintSelectedBreak(p, row, x, y);
+  if (wrap_ || row == p.preeditRow) return;
+  const size_t start = rowStart(row), longest = model_->longestLine();
+  if (stop.first == npos ? sideways_.noteLineEnd(x, end - start, longest)
+                         : sideways_.noteLinePart(stop.second, stop.first - start, end - start, longest))
+    scheduleScrollBars();
+}
+
+// The input method's string at x, underlined; returns its width.
+qreal WSQtextView::paintPreedit(Painting& p, qreal x, qreal y) {
+  QFont underlined = font_;
+  underlined.setUnderline(true);
+  p.painter.setFont(underlined);
+  p.painter.setPen(p.text);
+  p.painter.drawText(QPointF(p.left + x, y + ascent_), preedit_);
+  p.painter.setFont(font_);
+  return preeditWidth(static_cast<int>(preedit_.size()));
+}
+
+// A selected line break shows as a little selected space after the row.
+void WSQtextView::paintSelectedBreak(Painting& p, size_t row, qreal x, qreal y) {
+  const size_t end = rowEnd(row);
+  if (end < model_->size() && end >= p.selFrom && end < p.selTo && model_->text()[end] == '\n')
+    p.painter.fillRect(QRectF(p.left + x, y, byte_width_, line_height_), p.highlight);
+}
+
+// The caret, and where a drag would drop.
+void WSQtextView::paintCarets(Painting& p) {
+  if (caret_shown_) p.painter.fillRect(caretRect(), p.text);
+  if (drop_pos_ != npos) p.painter.fillRect(caretRectAt(drop_pos_), p.text);
 }
 
 void WSQtextView::resizeEvent(QResizeEvent* e) {
@@ -738,7 +713,11 @@ void WSQtextView::changeEvent(QEvent* e) {
   if (e->type() == QEvent::PaletteChange || e->type() == QEvent::EnabledChange) viewport()->update();
 }
 
-void WSQtextView::scrollContentsBy(int, int) { viewport()->update(); }
+void WSQtextView::scrollContentsBy(int dx, int) {
+  // The user or the program moved the scroll bar: the view follows in its units.
+  if (dx != 0 && !setting_scroll_) scroll_x_ = sideways_.pixels(horizontalScrollBar()->value());
+  viewport()->update();
+}
 
 void WSQtextView::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
@@ -764,58 +743,65 @@ void WSQtextView::moveVertically(long rows, bool keepAnchor) {
   preferred_x_ = keep;
 }
 
+size_t WSQtextView::moveTarget(Move move, bool select) const {
+  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+  switch (move) {
+    case Move::NextChar: return !select && from != to ? to : nextBoundary(caret_);
+    case Move::PreviousChar: return !select && from != to ? from : previousBoundary(caret_);
+    case Move::NextWord: {
+      size_t target = wordEnd(caret_);
+      int len = 1;
+      while (target < model_->size() && charClass(charAt(target, &len)) == 0) target += static_cast<size_t>(len);
+      return target;
+    }
+    case Move::PreviousWord: {
+      size_t target = previousBoundary(caret_);
+      while (target > 0 && charClass(charAt(target)) == 0) target = previousBoundary(target);
+      return wordStart(target);
+    }
+    case Move::StartOfLine: return rowStart(rowOf(caret_));
+    case Move::EndOfLine: return rowEnd(rowOf(caret_));
+    case Move::StartOfDocument: return 0;
+    case Move::EndOfDocument: return model_->size();
+    default: return caret_;  // the vertical moves go by x
+  }
+}
+
 bool WSQtextView::handleMove(QKeyEvent* e) {
   using K = QKeySequence;
-  struct Move {
+  struct Binding {
     K::StandardKey move, select;
-    int what;
+    Move what;
   };
-  static const Move moves[] = {
-      {K::MoveToNextChar, K::SelectNextChar, 0},         {K::MoveToPreviousChar, K::SelectPreviousChar, 1},
-      {K::MoveToNextWord, K::SelectNextWord, 2},         {K::MoveToPreviousWord, K::SelectPreviousWord, 3},
-      {K::MoveToNextLine, K::SelectNextLine, 4},         {K::MoveToPreviousLine, K::SelectPreviousLine, 5},
-      {K::MoveToNextPage, K::SelectNextPage, 6},         {K::MoveToPreviousPage, K::SelectPreviousPage, 7},
-      {K::MoveToStartOfLine, K::SelectStartOfLine, 8},   {K::MoveToEndOfLine, K::SelectEndOfLine, 9},
-      {K::MoveToStartOfDocument, K::SelectStartOfDocument, 10},
-      {K::MoveToEndOfDocument, K::SelectEndOfDocument, 11},
-  };
-  for (const Move& m : moves) {
-    const bool select = e->matches(m.select);
-    if (!select && !e->matches(m.move)) continue;
-    const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
-    size_t target = caret_;
-    switch (m.what) {
-      case 0: target = !select && from != to ? to : nextBoundary(caret_); break;
-      case 1: target = !select && from != to ? from : previousBoundary(caret_); break;
-      case 2: {
-        target = wordEnd(caret_);
-        int len = 1;
-        while (target < model_->size() && charClass(charAt(target, &len)) == 0) target += static_cast<size_t>(len);
-        break;
-      }
-      case 3: {
-        target = previousBoundary(caret_);
-        while (target > 0 && charClass(charAt(target)) == 0) target = previousBoundary(target);
-        target = wordStart(target);
-        break;
-      }
-      case 4: moveVertically(1, select); return true;
-      case 5: moveVertically(-1, select); return true;
-      case 6:
-      case 7: {
-        const int page = visibleRows() * (m.what == 6 ? 1 : -1);
+  static const Binding bindings[] = {
+      {K::MoveToNextChar, K::SelectNextChar, Move::NextChar}, {K::MoveToNextWord, K::SelectNextWord, Move::NextWord},
+      {K::MoveToPreviousChar, K::SelectPreviousChar, Move::PreviousChar},
+      {K::MoveToPreviousWord, K::SelectPreviousWord, Move::PreviousWord},
+      {K::MoveToNextLine, K::SelectNextLine, Move::NextLine}, {K::MoveToNextPage, K::SelectNextPage, Move::NextPage},
+      {K::MoveToPreviousLine, K::SelectPreviousLine, Move::PreviousLine},
+      {K::MoveToPreviousPage, K::SelectPreviousPage, Move::PreviousPage},
+      {K::MoveToStartOfLine, K::SelectStartOfLine, Move::StartOfLine},
+      {K::MoveToEndOfLine, K::SelectEndOfLine, Move::EndOfLine},
+      {K::MoveToStartOfDocument, K::SelectStartOfDocument, Move::StartOfDocument},
+      {K::MoveToEndOfDocument, K::SelectEndOfDocument, Move::EndOfDocument}};
+  for (const Binding& b : bindings) {
+    const bool select = e->matches(b.select);
+    if (!select && !e->matches(b.move)) continue;
+    switch (b.what) {
+      case Move::NextLine: moveVertically(1, select); return true;
+      case Move::PreviousLine: moveVertically(-1, select); return true;
+      case Move::NextPage:
+      case Move::PreviousPage: {
+        const int page = visibleRows() * (b.what == Move::NextPage ? 1 : -1);
         verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
         moveVertically(page, select);
         return true;
       }
-      case 8: target = rowStart(rowOf(caret_)); break;
-      case 9: target = rowEnd(rowOf(caret_)); break;
-      case 10: target = 0; break;
-      case 11: target = model_->size(); break;
+      default:
+        preferred_x_ = -1;
+        moveCaret(moveTarget(b.what, select), select);
+        return true;
     }
-    preferred_x_ = -1;
-    moveCaret(target, select);
-    return true;
   }
   if (e->matches(K::SelectAll)) {
     selectAll();
@@ -839,44 +825,43 @@ bool WSQtextView::handleEdit(QKeyEvent* e) {
   if (e->matches(K::Paste)) return paste(), true;
   if (read_only_) return false;
   const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
-  if (e->matches(K::DeleteStartOfWord)) {
-    if (from == to) anchor_ = wordStart(previousBoundary(caret_));
-    deleteSelection();
-    return true;
-  }
-  if (e->matches(K::DeleteEndOfWord)) {
-    if (from == to) anchor_ = wordEnd(caret_);
-    deleteSelection();
+  if (e->matches(K::DeleteStartOfWord) || e->matches(K::DeleteEndOfWord)) {
+    if (from != to)
+      deleteSelection();
+    else if (e->matches(K::DeleteStartOfWord))
+      replace(wordStart(previousBoundary(caret_)), caret_, std::string(), EditHistory::Kind::Other);
+    else
+      replace(caret_, wordEnd(caret_), std::string(), EditHistory::Kind::Other);
     return true;
   }
   if (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier)) {
     if (from != to)
       deleteSelection();
     else if (caret_ > 0)
-      replace(previousBoundary(caret_), caret_, std::string(), false);
+      replace(previousBoundary(caret_), caret_, std::string(), EditHistory::Kind::Other);
     return true;
   }
   if (e->matches(K::Delete) || (e->key() == Qt::Key_Delete && mods == Qt::NoModifier)) {
     if (from != to)
       deleteSelection();
     else if (caret_ < model_->size())
-      replace(caret_, nextBoundary(caret_), std::string(), false);
+      replace(caret_, nextBoundary(caret_), std::string(), EditHistory::Kind::Other);
     return true;
   }
   // Return and Enter, with Shift or Ctrl too, make a line break: LF, the only one there is.
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
       !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
-    replace(from, to, "\n", true);
+    replace(from, to, "\n", EditHistory::Kind::Typed);
     return true;
   }
   if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
-    replace(from, to, "\t", true);
+    replace(from, to, "\t", EditHistory::Kind::Typed);
     return true;
   }
   const QString text = e->text();
   if (!text.isEmpty() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
       (text.at(0).unicode() >= 0x20 || text.at(0).isSurrogate()) && text.at(0).unicode() != 0x7F) {
-    insertInput(text, true);
+    insertInput(text, EditHistory::Kind::Typed);
     return true;
   }
   return false;
@@ -940,7 +925,8 @@ void WSQtextView::inputMethodEvent(QInputMethodEvent* e) {
       for (int i = 0; i < e->replacementLength(); ++i) to = nextBoundary(to);
     }
     std::string bytes;
-    if (commit.isEmpty() || bytesOfInput(commit, from, to, &bytes)) replace(from, to, bytes, true);
+    if (commit.isEmpty() || bytesOfInput(commit, from, to, &bytes))
+      replace(from, to, bytes, EditHistory::Kind::Typed);
   }
   preedit_ = e->preeditString();
   preedit_cursor_ = static_cast<int>(preedit_.size());
@@ -1049,20 +1035,24 @@ QMenu* WSQtextView::createContextMenu() {
   const bool selection = hasSelection();
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   const bool canPaste = editable && clip && (clip->hasText() || clip->hasFormat(QLatin1String(kBytesMime)));
+  // The texts of Qt's own edit menus, in its translation, as the input fields show them: the
+  // key after a tab, none for Delete.
   auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, auto&& slot) {
-    QAction* a = menu->addAction(QString::fromUtf8(text), this, slot);
-    a->setShortcut(key);
+    QString label = QCoreApplication::translate("QLineEdit", text);
+    if (key != QKeySequence::UnknownKey && !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus))
+      label += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+    QAction* a = menu->addAction(label, this, slot);
     a->setEnabled(enabled);
   };
-  add("元に戻す", QKeySequence::Undo, editable && canUndo(), [this] { undo(); });
-  add("やり直し", QKeySequence::Redo, editable && canRedo(), [this] { redo(); });
+  add("&Undo", QKeySequence::Undo, editable && canUndo(), [this] { undo(); });
+  add("&Redo", QKeySequence::Redo, editable && canRedo(), [this] { redo(); });
   menu->addSeparator();
-  add("切り取り", QKeySequence::Cut, editable && selection, [this] { cut(); });
-  add("コピー", QKeySequence::Copy, selection, [this] { copy(); });
-  add("貼り付け", QKeySequence::Paste, canPaste, [this] { paste(); });
-  add("削除", QKeySequence::Delete, editable && selection, [this] { deleteSelection(); });
+  add("Cu&t", QKeySequence::Cut, editable && selection, [this] { cut(); });
+  add("&Copy", QKeySequence::Copy, selection, [this] { copy(); });
+  add("&Paste", QKeySequence::Paste, canPaste, [this] { paste(); });
+  add("Delete", QKeySequence::UnknownKey, editable && selection, [this] { deleteSelection(); });
   menu->addSeparator();
-  add("すべて選択", QKeySequence::SelectAll, model_->size() > 0, [this] { selectAll(); });
+  add("Select All", QKeySequence::SelectAll, model_->size() > 0, [this] { selectAll(); });
   return menu;
 }
 
@@ -1102,24 +1092,21 @@ void WSQtextView::dropEvent(QDropEvent* e) {
     e->acceptProposedAction();
     if (at >= from && at <= to) return;
     const std::string moved = model_->text().substr(from, to - from);
-    Step step{{}, caret_, anchor_, 0, false};
+    EditHistory::Step step{{}, selection(), {}};
     size_t insertAt = at;
     if (at > to) {
-      step.splices.push_back(Splice{from, moved, std::string()});
+      step.splices.push_back({from, moved, std::string()});
       insertAt = at - moved.size();
-      step.splices.push_back(Splice{insertAt, std::string(), bytes});
+      step.splices.push_back({insertAt, std::string(), bytes});
     } else {
-      step.splices.push_back(Splice{at, std::string(), bytes});
-      step.splices.push_back(Splice{from + bytes.size(), moved, std::string()});
+      step.splices.push_back({at, std::string(), bytes});
+      step.splices.push_back({from + bytes.size(), moved, std::string()});
     }
-    step.caretAfter = insertAt + bytes.size();
-    anchor_ = insertAt;
-    perform(std::move(step));
+    step.after = {insertAt + bytes.size(), insertAt};  // the moved text stays selected
+    perform(std::move(step), EditHistory::Kind::Other);
     return;
   }
+  // From elsewhere: the dropped text goes in selected; undo gives back the selection as it was.
   e->acceptProposedAction();
-  caret_ = anchor_ = at;
-  replace(at, at, bytes, false);
-  anchor_ = at;
-  viewport()->update();
+  perform({{{at, std::string(), bytes}}, selection(), {at + bytes.size(), at}}, EditHistory::Kind::Other);
 }

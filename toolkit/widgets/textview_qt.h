@@ -9,10 +9,15 @@
 #include <QBasicTimer>
 #include <QFont>
 #include <QString>
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "edithistory.h"
+#include "linecheckpoints.h"
+#include "sidewaysrange.h"
 
 class TextModel;
 class QMenu;
@@ -48,8 +53,8 @@ class WSQtextView : public QAbstractScrollArea {
   // Every row, joined by LF when the rows are lines: the text as the view shows it.
   QString shownText() const;
 
-  bool canUndo() const { return !undo_.empty(); }
-  bool canRedo() const { return !redo_.empty(); }
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
   void undo();
   void redo();
   void cut();
@@ -63,6 +68,10 @@ class WSQtextView : public QAbstractScrollArea {
   QRect caretRectAt(size_t offset) const;
   // Width of the first units of the input method's pre-edit string.
   qreal preeditWidth(int units) const;
+  // How far the view is scrolled sideways, in pixels (the scroll bar may count coarser units).
+  int64_t scrollX() const { return scroll_x_; }
+  // x of offset within its row, in pixels from the row's start.
+  qreal xOf(size_t offset) const;
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -88,24 +97,11 @@ class WSQtextView : public QAbstractScrollArea {
   void timerEvent(QTimerEvent* e) override;
 
  private:
-  // One replacement of bytes [at, at + removed.size()) by inserted.
-  struct Splice {
-    size_t at;
-    std::string removed, inserted;
+  enum class Move {
+    NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, NextPage, PreviousPage,
+    StartOfLine, EndOfLine, StartOfDocument, EndOfDocument
   };
-  // One step of the history: its splices in the order they were made.
-  struct Step {
-    std::vector<Splice> splices;
-    size_t caretBefore, anchorBefore, caretAfter;
-    bool typing;  // a run of typed characters, which the next typed one may join
-  };
-  // Boundaries of a long line every so many bytes, with their x, so that a position in a
-  // megabyte-long line is found without walking the line from its start.
-  struct Checkpoints {
-    std::vector<std::pair<size_t, qreal>> points;  // (offset in line, x)
-    size_t walked = 0;                             // offset in line the points reach
-    qreal walkedX = 0;
-  };
+  struct Painting;  // what every part of a paint shares
 
   // ---- rows and positions ----
   size_t rowStart(size_t row) const;
@@ -117,7 +113,6 @@ class WSQtextView : public QAbstractScrollArea {
   // A known boundary of the row at or before offset (or before x), with its x.
   // offset npos: a boundary at or before x instead.
   std::pair<size_t, qreal> startPoint(size_t row, size_t offset, qreal x = 0) const;
-  qreal xOf(size_t offset) const;  // x of offset within its row
   size_t offsetAt(size_t row, qreal x) const;
   size_t offsetAt(const QPoint& viewportPos) const;
   size_t previousBoundary(size_t offset) const;
@@ -127,10 +122,14 @@ class WSQtextView : public QAbstractScrollArea {
   size_t wordEnd(size_t offset) const;
 
   // ---- editing ----
-  // Replaces [from, to) by bytes as one user edit (and one history step unless undoing).
-  void replace(size_t from, size_t to, const std::string& bytes, bool typing);
-  void perform(Step step);  // applies a new step and records it
-  void splice(size_t at, size_t removed, const std::string& inserted);
+  // Replaces [from, to) by bytes as one user edit; the caret goes after them.
+  void replace(size_t from, size_t to, const std::string& bytes, EditHistory::Kind kind);
+  // Records a new step of the caller's and applies it.
+  void perform(EditHistory::Step step, EditHistory::Kind kind);
+  void apply(const EditHistory::Change& change);
+  void splice(size_t at, size_t removed, std::string_view inserted);
+  EditHistory::Selection selection() const { return {caret_, anchor_}; }
+  void checkPositions() const;  // asserts the caret and anchor sit on boundaries inside the text
   template <class F>
   qreal walk(size_t from, size_t to, qreal x, F&& visit) const;
   void forgetCheckpointsFrom(size_t offset);
@@ -141,15 +140,15 @@ class WSQtextView : public QAbstractScrollArea {
   // bytes of replaced characters that come back unchanged.
   bool bytesOfInput(const QString& text, size_t from, size_t to, std::string* bytes);
   bool bytesOfMime(const QMimeData* mime, size_t from, size_t to, std::string* bytes);
-  void insertInput(const QString& text, bool typing);
+  void insertInput(const QString& text, EditHistory::Kind kind);
   void refuse(const QString& characters);
   QMimeData* mimeOfSelection() const;
-  void clearHistory();
 
   // ---- looks and scrolling ----
   void fontChanged();
   void layoutRows(size_t fromLine = 0);  // rows of a wrapping view, from a line on
   void updateScrollBars();
+  void setScrollX(int64_t x);
   void ensureCaretVisible();
   int visibleRows() const;
   int firstRow() const;
@@ -158,8 +157,13 @@ class WSQtextView : public QAbstractScrollArea {
   void moveCaret(size_t offset, bool keepAnchor);
   void moveVertically(long rows, bool keepAnchor);
   bool handleMove(QKeyEvent* e);
+  size_t moveTarget(Move move, bool select) const;
   bool handleEdit(QKeyEvent* e);
   QMenu* createContextMenu();
+  void paintRow(Painting& p, size_t row, qreal y);
+  qreal paintPreedit(Painting& p, qreal x, qreal y);
+  void paintSelectedBreak(Painting& p, size_t row, qreal x, qreal y);
+  void paintCarets(Painting& p);
 
   TextModel* model_;
   size_t caret_ = 0, anchor_ = 0;
@@ -167,14 +171,13 @@ class WSQtextView : public QAbstractScrollArea {
   bool read_only_ = false;
   bool wrap_ = false;
   std::vector<size_t> rows_;  // row starts of a wrapping view
-  std::vector<Step> undo_, redo_;
+  EditHistory history_;
   QString preedit_;
   int preedit_cursor_ = 0;
 
   qreal line_height_ = 1, ascent_ = 0, tab_width_ = 8, byte_width_ = 1;
   mutable std::vector<qreal> advances_;  // per UTF-16 unit; < 0 not yet measured
-  mutable std::map<size_t, Checkpoints> checkpoints_;  // by line
-  mutable qreal widest_seen_ = 0;  // the widest row drawn so far
+  mutable LineCheckpoints checkpoints_;
 
   QBasicTimer blink_;
   bool caret_shown_ = false;
@@ -184,7 +187,9 @@ class WSQtextView : public QAbstractScrollArea {
   size_t drop_pos_ = size_t(-1);
   bool dropped_here_ = false;      // a drag of ours ended in this view
   bool scroll_pending_ = false;    // scroll bars to be fitted to the text
-  size_t typed_end_ = size_t(-1);  // where the last typed run ended, while it may go on
+  int64_t scroll_x_ = 0;           // pixels scrolled sideways
+  SidewaysRange sideways_;
+  bool setting_scroll_ = false;    // the view moves the scroll bar itself
   QFont font_;                     // the widget font, drawn without kerning or shaping
   QFont small_font_;               // for the byte values in placeholder boxes
 };

@@ -316,6 +316,25 @@ TEST_F(DialogTest, ModalDialogKeepsInputFromTheMainWindow) {
   }
 }
 
+// Keys go back to the window that had them before the popup, also for a
+// dialog that belongs to no window (the shared one) and where no window
+// manager hands the focus back.
+TEST_F(DialogTest, ThePreviousWindowIsActiveAgainAfterThePopup) {
+  auto* top = new QWidget;
+  auto* main = new Native(nullptr, "main", top);
+  owned_.emplace_back(main);
+  main->setPropertyV("width", static_cast<unsigned short>(300));
+  main->setPropertyV("height", static_cast<unsigned short>(200));
+  main->setVisible(1);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  popupWith(WSGIappMessageDialog(), [](QDialog* w) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    w->reject();
+  });
+  EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+}
+
 TEST_F(DialogTest, ChildFollowsTheDialogByItsAnchors) {
   auto* d = make<WSCdialog>();
   setProps(d, kPlainClose);

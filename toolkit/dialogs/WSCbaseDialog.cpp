@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include "dialogs_qt.h"
@@ -146,6 +147,7 @@ long WSCbaseDialog::popup() {
   layoutChildren();
   w->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
 
+  QPointer<QWidget> before = QApplication::activeWindow();
   WSCbase::setVisible(1);
   if (!w->isVisible()) {
     WSCbase::setVisible(0);
@@ -154,6 +156,9 @@ long WSCbaseDialog::popup() {
   aboutToRun();
   const int result = w->runLoop();
   WSCbase::setVisible(0);
+  // Keys go back to the window that had them, also where no window manager
+  // hands the focus back.
+  if (before && before != w && before->isVisible()) before->activateWindow();
   // What the dialog covered is painted again now, not when the program next
   // returns to its event loop: the command that goes on may run long. Each
   // widget is painted itself: the window's paint alone left the editor out.

@@ -40,7 +40,7 @@ int64_t replace_all(const char* text, size_t textLen, const char* search, size_t
   if (searchLen == 0) return 0;
   const char* end = text + textLen;
 
-  // First the count, so that the new text is built once at its exact size.
+  // First the count, so that the new text is built in one allocation.
   size_t count = 0;
   if (searchLen == 1)
     count = WPcountByte(text, textLen, search[0]);
@@ -50,7 +50,8 @@ int64_t replace_all(const char* text, size_t textLen, const char* search, size_t
       ++count;
   if (count == 0) return 0;
 
-  result.reserve(textLen - count * searchLen + count * replacementLen);
+  // With room for the keys typed next: the editor takes this buffer and writes them in place.
+  result.reserve(textLen - count * searchLen + count * replacementLen + 64 * 1024);
   vq_adviseHugePages(result.data(), result.capacity());
   if (searchLen == 1 && replacementLen == 1) {
     // One byte for another: copied and swapped in pieces that stay in the cache.

@@ -529,6 +529,27 @@ void replace_100MB_1M_matches(benchmark::State& state) {
   table::row(state, "replace_100MB_1M_matches_count", doc100.matches, "matches");
 }
 
+// The first key typed at the middle of the text right after a replace of the
+// 100 MB document, until shown: the key writes the text the replace made.
+void type_key_after_replace_100MB(benchmark::State& state) {
+  for (auto _ : state) {
+    ensureOpen(doc100);
+    opened = nullptr;
+    replaceOnce(doc100.matches);
+    placeCaret(Caret::MiddleOfText);
+    QWidget* target = focusEditor();
+    const size_t before = editorText().getLength();
+    const auto t0 = Clock::now();
+    QTest::keyClick(target, Qt::Key_A);
+    showNow();
+    state.SetIterationTime(secondsBetween(t0, Clock::now()));
+    if (editorText().getLength() != before + 1) {
+      state.SkipWithError("the key did not reach the text");
+      return;
+    }
+  }
+}
+
 // Save As of the 10 MB document to new files, fsync included; from Enter in
 // the dialog until the save returned and the loop is idle.
 void save_10MB(benchmark::State& state) {
@@ -602,6 +623,7 @@ STEP(type_key_line_10MB_end, 3);
 STEP(idle_caret_line_10MB, 1);
 STEP(type_key_100MB_middle, 10);
 STEP(replace_100MB_1M_matches, 1);
+STEP(type_key_after_replace_100MB, 3);
 STEP(save_10MB, 3);
 STEP(memory_100MB, 1);
 

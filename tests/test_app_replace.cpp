@@ -86,6 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   sj(u8"にほんのにほん語"), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The editor takes the replace's text as its own: keys typed after it write
+// it in place, and the replaced text comes back exactly by undo.
+TEST_F(AppReplace, KeysTypedAfterAReplaceWriteTheNewTextInPlace) {
+  fill("one ab two ab", "ab", "xyz");
+  answerNext(u8"閉じる");
+  pressReplace();
+  ASSERT_EQ(editorBytes(), "one xyz two xyz");
+  auto address = [] { return newtext_000->getProperty(_WSNlabelString()).getString(); };
+  const char* replaced = address();
+  cursorToEnd(editorView());
+  typeIntoEditor("!?");
+  EXPECT_EQ(address(), replaced) << "the replaced text was copied";
+  EXPECT_EQ(editorBytes(), "one xyz two xyz!?");
+  QTest::keyClick(editorView(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(editorBytes(), "one xyz two xyz");
+}
+
 TEST_F(AppReplace, SeveralMegabytesWithALongReplacement) {
   std::string text;
   for (int i = 0; text.size() < 6u * 1024 * 1024; ++i) {

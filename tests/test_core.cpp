@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,12 @@ class Declared : public WSCbase {
     property("shift", shift_, &Declared::changed);
     flagProperty("on", on_, &Declared::changed);
     property("level", &Declared::level, &Declared::setLevel);
+    property("body", &Declared::body, &Declared::setBody);
+  }
+  std::shared_ptr<const std::string> body() const { return body_; }
+  void setBody(std::shared_ptr<std::string> body) {
+    body_ = std::move(body);
+    ++changes;
   }
   unsigned short level() const { return level_; }
   void setLevel(unsigned short level) {
@@ -144,6 +151,7 @@ class Declared : public WSCbase {
   signed char shift_ = 0;
   unsigned char on_ = 0;
   unsigned short level_ = 0;
+  std::shared_ptr<std::string> body_ = std::make_shared<std::string>();
 };
 
 TEST(Properties, HelpersChangeOnlyOnADifferentValue) {
@@ -159,6 +167,7 @@ TEST(Properties, HelpersChangeOnlyOnADifferentValue) {
       {"shift", WSCvariant(static_cast<signed char>(-3)), WSCvariant("-3"), -3},
       {"on", WSCvariant(static_cast<unsigned char>(5)), WSCvariant(static_cast<unsigned char>(1)), 1},
       {"level", WSCvariant(static_cast<unsigned short>(300)), WSCvariant("300"), 300},
+      {"body", WSCvariant(std::string("xyz")), WSCvariant(std::make_shared<const std::string>("xyz")), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,6 +201,42 @@ TEST(Properties, HelpersTakeOnlyTheirOwnType) {
   EXPECT_EQ(d.changes, 5);
   EXPECT_EQ(d.shift_, -9);
   EXPECT_EQ(d.level_, 9);
+}
+
+// A setter taking a text buffer gets the one the variant made, shared and
+// not copied, else a copy of its own; the variant's holding counts until it
+// goes, and a share it was built from is never the setter's to write.
+TEST(Properties, ATextBufferSetterTakesTheVariantsOwnBufferElseACopy) {
+  const std::string bytes = "\x83\x41 text past the short-string room";
+  const struct {
+    const char* name;
+    std::function<WSCvariant()> make;
+    bool own;  // the variant made the buffer
+  } cases[] = {
+      {"moved string", [&] { return WSCvariant(std::string(bytes)); }, true},
+      {"string", [&] { return WSCvariant(bytes); }, true},
+      {"C string", [&] { return WSCvariant(bytes.c_str()); }, true},
+      {"someone's share", [&] { return WSCvariant(std::make_shared<const std::string>(bytes)); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Declared d;
+    {
+      const WSCvariant v = c.make();
+      EXPECT_EQ(v.textBuffer() != nullptr, c.own);
+      EXPECT_EQ(d.setProperty("body", v), 1);
+      EXPECT_EQ(d.changes, 1);
+      ASSERT_EQ(*d.body_, bytes);
+      EXPECT_EQ(d.body_->data() == v.getString(), c.own);
+      EXPECT_EQ(d.body_.use_count(), c.own ? 3 : 1) << "the variant holds its text and buffer";
+    }
+    EXPECT_EQ(d.body_.use_count(), 1);
+  }
+  EXPECT_EQ(WSCvariant("").textBuffer(), nullptr) << "the empty text is everyone's";
+  EXPECT_EQ(WSCvariant(42).textBuffer(), nullptr);
+  Declared d;
+  EXPECT_EQ(d.setProperty("body", WSCvariant(42)), 1);
+  EXPECT_EQ(*d.body_, "42");
 }
 
 // Names passed in one buffer whose text changes: each finds the property

@@ -134,6 +134,36 @@ TEST(TextModel, AdoptedSharedTextIsNotChangedUnderItsOwner) {
   EXPECT_EQ(m.text(), "abcd");
 }
 
+// An adopted buffer is written in place once the model holds it alone;
+// while anyone else holds it (its giver, a reader) the model copies it first
+// and the holder keeps its bytes.
+TEST(TextModel, AnAdoptedBufferIsWrittenInPlaceOnlyWhileTheModelHoldsItAlone) {
+  const std::string text = "first line\nsecond line, past the short-string room";
+  enum Holder { Nobody, Giver, Reader };
+  for (Holder holder : {Nobody, Giver, Reader}) {
+    SCOPED_TRACE(holder);
+    TextModel m;
+    auto buffer = std::make_shared<std::string>(text);
+    std::shared_ptr<const std::string> held = buffer;
+    m.assign(std::move(buffer));
+    if (holder == Reader) held = m.bytes();
+    if (holder == Nobody) held.reset();
+    const char* before = m.text().data();
+    m.splice(5, 1, "\n", 1);
+    EXPECT_EQ(m.text().data() == before, holder == Nobody);
+    EXPECT_EQ(m.text(), "first\nline\nsecond line, past the short-string room");
+    EXPECT_EQ(starts(m), (std::vector<size_t>{0, 6, 11}));
+    if (held) {
+      EXPECT_EQ(*held, text);
+    }
+    // Copied once, the model's own copy is written in place after.
+    before = m.text().data();
+    m.splice(0, 1, nullptr, 0);
+    EXPECT_EQ(m.text().data(), before);
+    EXPECT_EQ(m.text(), "irst\nline\nsecond line, past the short-string room");
+  }
+}
+
 // Open reserves room for the file and appends it in pieces: the pieces land
 // in that room (no copy of the text held), and the index, the longest line
 // and the line of every offset come out as for the whole text at once, also

@@ -324,6 +324,42 @@ TEST_F(TextView, UndoAndRedoTakeATypedRunAndAPasteAsOneStepEach) {
   EXPECT_FALSE(view_->canUndo());
 }
 
+// A text set as a whole (as the replace does) is the model's own buffer: the
+// first key typed after the set writes it in place when nobody else holds
+// it, and copies it first when a reader does; readers keep their bytes, and
+// undo and redo give the bytes exactly.
+TEST_F(TextView, TheFirstKeyAfterASetWritesTheTextInPlaceUnlessAReaderHoldsIt) {
+  auto address = [this] { return reinterpret_cast<uintptr_t>(field_->getProperty(_WSNlabelString()).getString()); };
+  for (const bool readerHolds : {false, true}) {
+    SCOPED_TRACE(readerHolds ? "a reader holds the text" : "nobody else holds the text");
+    set("old text");
+    const WSCvariant readBeforeTheSet = field_->getProperty(_WSNlabelString());
+    const std::string text = "one\n" + kOddLine + "\nthree";
+    std::string made;
+    made.reserve(text.size() + 64);  // room to type into, as a text built by appends has
+    made = text;
+    field_->setProperty(_WSNlabelString(), WSCvariant(std::move(made)));
+    EXPECT_EQ(valueChanges, 1);
+    WSCvariant reader;
+    if (readerHolds) reader = field_->getProperty(_WSNlabelString());
+    const uintptr_t before = address();
+    view_->setCursorPosition(3);
+    typeText(QStringLiteral("x"));
+    EXPECT_EQ(address() == before, !readerHolds);
+    expectShown("onex\n" + kOddLine + "\nthree", 4);
+    EXPECT_EQ(valueChanges, 2);
+    EXPECT_EQ(std::string(readBeforeTheSet.getString()), "old text");
+    if (readerHolds) {
+      EXPECT_EQ(std::string(reader.getString(), reader.getLength()), text);
+    }
+    key(Qt::Key_Z, kCtrl);
+    EXPECT_EQ(bytes(), text);
+    key(Qt::Key_Y, kCtrl);
+    EXPECT_EQ(bytes(), "onex\n" + kOddLine + "\nthree");
+    EXPECT_EQ(valueChanges, 4);
+  }
+}
+
 // Which of the user's edits make one step: the text after each undo, to the first.
 struct StepsCase {
   const char* name;

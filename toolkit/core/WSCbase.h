@@ -114,6 +114,9 @@ class WSCbase {
   // properties in its constructors, one line per property. The value type
   // follows the C++ type of the field, or of the setter's argument:
   //   std::string, std::shared_ptr<const std::string>   text
+  //   std::shared_ptr<std::string>  (a setter's)        text, as a buffer the
+  //                                         setter may keep and write: the
+  //                                         variant's own, else a copy
   //   short, unsigned short, unsigned char, signed char,
   //   unsigned long                                      numbers of that width
   // setPropertyV with a value of another type is ignored. A set whose value
@@ -175,7 +178,8 @@ class WSCbase {
   // The value type of a property held in a T, and the conversions.
   template <class T>
   static constexpr PropertyType typeOf() {
-    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::shared_ptr<const std::string>>)
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::shared_ptr<const std::string>> ||
+                  std::is_same_v<T, std::shared_ptr<std::string>>)
       return PT_TEXT;
     else if constexpr (std::is_same_v<T, short>)
       return PT_SHORT;
@@ -196,7 +200,10 @@ class WSCbase {
       return v.getString();
     else if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>>)
       return v.sharedText();
-    else
+    else if constexpr (std::is_same_v<T, std::shared_ptr<std::string>>) {
+      if (std::shared_ptr<std::string> buffer = v.textBuffer()) return buffer;
+      return std::make_shared<std::string>(*v.sharedText());
+    } else
       return static_cast<T>(v.getLong());
   }
   template <class T>
@@ -208,7 +215,8 @@ class WSCbase {
   }
   template <class T>
   static bool sameValue(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>>)
+    if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>> ||
+                  std::is_same_v<T, std::shared_ptr<std::string>>)
       return a == b || *a == *b;
     else
       return a == b;
@@ -274,13 +282,22 @@ void WSCbase::property(const char* name, T& field, Changed changed) {
 template <class C, class G, class S>
 void WSCbase::property(const char* name, G (C::*get)() const, void (C::*set)(S)) {
   using T = std::decay_t<S>;
+  // What the property reads as: a text buffer as a read-only share. The
+  // setter's buffer is made only for a value other than the getter's.
+  using Read = std::conditional_t<std::is_same_v<T, std::shared_ptr<std::string>>,
+                                  std::shared_ptr<const std::string>, T>;
   C* self = static_cast<C*>(this);
   defineProperty(
       name, typeOf<T>(),
       [self, get, set](const WSCvariant& v) {
-        T value = valueOf<T>(v);
-        if (sameValue<T>(value, (self->*get)())) return;
-        (self->*set)(std::move(value));
+        Read value = valueOf<Read>(v);
+        if (sameValue<Read>(value, (self->*get)())) return;
+        if constexpr (std::is_same_v<T, Read>) {
+          (self->*set)(std::move(value));
+        } else {
+          value = nullptr;  // not counted as a holder of the buffer
+          (self->*set)(valueOf<T>(v));
+        }
       },
-      [self, get] { return variantOf<T>((self->*get)()); });
+      [self, get] { return variantOf<Read>((self->*get)()); });
 }

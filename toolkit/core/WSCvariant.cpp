@@ -11,11 +11,11 @@ const std::shared_ptr<const std::string>& emptyText() {
 
 WSCvariant::WSCvariant() : is_text_(true), text_(emptyText()) {}
 WSCvariant::WSCvariant(const char* text)
-    : is_text_(true), text_(text && *text ? std::make_shared<std::string>(text) : emptyText()) {}
-WSCvariant::WSCvariant(const std::string& text)
-    : is_text_(true), text_(std::make_shared<std::string>(text)) {}
-WSCvariant::WSCvariant(std::string&& text)
-    : is_text_(true), text_(std::make_shared<std::string>(std::move(text))) {}
+    : WSCvariant(Made{}, text && *text ? std::make_shared<std::string>(text) : nullptr) {}
+WSCvariant::WSCvariant(const std::string& text) : WSCvariant(Made{}, std::make_shared<std::string>(text)) {}
+WSCvariant::WSCvariant(std::string&& text) : WSCvariant(Made{}, std::make_shared<std::string>(std::move(text))) {}
+WSCvariant::WSCvariant(Made, std::shared_ptr<std::string> buffer)
+    : is_text_(true), text_(buffer ? buffer : emptyText()), buffer_(std::move(buffer)) {}
 WSCvariant::WSCvariant(std::shared_ptr<const std::string> text)
     : is_text_(true), text_(text ? std::move(text) : emptyText()) {}
 WSCvariant::WSCvariant(char v) : number_(v) {}

@@ -28,11 +28,18 @@ class WSCvariant {
 
   // The shared bytes of a text value (the decimal text of an integer).
   std::shared_ptr<const std::string> sharedText() const;
+  // The same bytes as a writable buffer, when this variant made it (from a
+  // string or a C string), else null. Every holder counts in its use_count:
+  // write it only while that shows no other holder.
+  std::shared_ptr<std::string> textBuffer() const { return buffer_; }
 
  private:
+  struct Made {};
+  WSCvariant(Made, std::shared_ptr<std::string> buffer);  // null: the empty text
   const std::string& textForm() const;  // made once for an integer
 
   bool is_text_ = false;
   long number_ = 0;
   mutable std::shared_ptr<const std::string> text_;
+  std::shared_ptr<std::string> buffer_;  // text_'s buffer, made here, or null
 };

@@ -47,8 +47,10 @@ void WSCtextField::looksChanged() {
 void WSCtextField::sensitivityChanged() { view_->setEnabled(getSensitive()); }
 
 // Runs only for a text other than the field's (the property helper compares).
-// Sideways the view stays where it showed the old text.
-void WSCtextField::setText(std::shared_ptr<const std::string> bytes) {
+// The model takes the buffer: the first edit after the set writes it in
+// place once the set's variant is gone. Sideways the view stays where it
+// showed the old text.
+void WSCtextField::setText(std::shared_ptr<std::string> bytes) {
   model_->assign(std::move(bytes));
   view_->textReset();
   execProcedure(WSEV_VALUE_CH);

@@ -29,7 +29,7 @@ class WSCtextField : public WSCbase {
 
  private:
   std::shared_ptr<const std::string> text() const;
-  void setText(std::shared_ptr<const std::string> bytes);
+  void setText(std::shared_ptr<std::string> bytes);
 
   std::unique_ptr<TextModel> model_;
   WSQtextView* view_ = nullptr;

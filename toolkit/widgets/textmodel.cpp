@@ -85,8 +85,10 @@ void TextModel::assign(std::shared_ptr<const std::string> text) {
   indexAll();
 }
 
-void TextModel::assign(std::string&& text) {
-  own_ = std::make_shared<std::string>(std::move(text));
+void TextModel::assign(std::string&& text) { assign(std::make_shared<std::string>(std::move(text))); }
+
+void TextModel::assign(std::shared_ptr<std::string> text) {
+  own_ = text ? std::move(text) : std::make_shared<std::string>();
   bytes_ = own_;
   indexAll();
 }

@@ -21,6 +21,9 @@ class TextModel {
   void assign(std::shared_ptr<const std::string> text);
   // Takes the bytes as the model's own buffer.
   void assign(std::string&& text);
+  // Takes the buffer as the model's own: a change writes it in place once
+  // no one else holds it, and copies it before while someone does.
+  void assign(std::shared_ptr<std::string> text);
   void append(const char* p, size_t n);
   // Makes room for a text of `total` bytes that appends will bring, in one
   // allocation, and lets the line index grow in proportion. A hint: on too

@@ -167,7 +167,8 @@ TEST(TextModel, AnAdoptedBufferIsWrittenInPlaceOnlyWhileTheModelHoldsItAlone) {
 // Open reserves room for the file and appends it in pieces: the pieces land
 // in that room (no copy of the text held), and the index, the longest line
 // and the line of every offset come out as for the whole text at once, also
-// where the density of lines changes half way.
+// where the density of lines changes half way. The room also takes the keys
+// typed next.
 TEST(TextModel, ReservedRoomTakesEveryPieceInPlace) {
   const struct {
     const char* name;
@@ -191,6 +192,9 @@ TEST(TextModel, ReservedRoomTakesEveryPieceInPlace) {
       m.append(c.text.data() + at, std::min<size_t>(255, c.text.size() - at));
     EXPECT_EQ(m.text().data(), room) << "an append moved the text";
     ASSERT_EQ(m.text(), c.text);
+    m.splice(c.text.size() / 2, 0, "k", 1);  // a key typed after the open
+    EXPECT_EQ(m.text().data(), room) << "the first key moved the text";
+    m.splice(c.text.size() / 2, 1, nullptr, 0);
     const std::vector<size_t> want = expectedStarts(c.text);
     ASSERT_EQ(starts(m), want);
     TextModel whole;

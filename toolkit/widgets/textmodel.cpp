@@ -67,8 +67,9 @@ void TextModel::reserve(size_t total) {
   std::string& text = writable();
   if (total > text.capacity()) {
     try {
+      // And room for the keys typed next, so that the first of them does not move the text.
       std::string room;
-      room.reserve(total);
+      room.reserve(total + 64 * 1024);
       vq_adviseHugePages(room.data(), room.capacity());
       room.append(text);
       text.swap(room);

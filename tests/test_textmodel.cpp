@@ -126,9 +126,8 @@ TEST(TextModel, AReaderKeepsItsTextWhileTheModelChanges) {
 TEST(TextModel, AdoptedSharedTextIsNotChangedUnderItsOwner) {
   auto shared = std::make_shared<std::string>("abc");
   std::shared_ptr<const std::string> owner = shared;
-  shared.reset();
   TextModel m;
-  m.assign(owner);
+  m.assign(std::move(shared));
   m.append("d", 1);
   EXPECT_EQ(*owner, "abc");
   EXPECT_EQ(m.text(), "abcd");

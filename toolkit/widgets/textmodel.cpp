@@ -7,19 +7,15 @@
 
 #include "hugepages.h"
 
-TextModel::TextModel() : own_(std::make_shared<std::string>()), bytes_(own_), line_starts_{0} {}
+TextModel::TextModel() : own_(std::make_shared<std::string>()), line_starts_{0} {}
 
 std::string& TextModel::writable() {
-  // Held by the model alone: own_ and bytes_ are its two references.
-  if (!own_ || own_.use_count() > 2) {
-    own_ = std::make_shared<std::string>(*bytes_);
-    bytes_ = own_;
-  }
+  if (own_.use_count() > 1) own_ = std::make_shared<std::string>(*own_);
   return *own_;
 }
 
 void TextModel::indexFrom(size_t offset) {
-  const std::string& s = *bytes_;
+  const std::string& s = *own_;
   const char* base = s.data();
   const char* p = base + offset;
   const char* end = base + s.size();
@@ -80,17 +76,10 @@ void TextModel::reserve(size_t total) {
   expected_ = total;
 }
 
-void TextModel::assign(std::shared_ptr<const std::string> text) {
-  own_.reset();
-  bytes_ = text ? std::move(text) : std::make_shared<const std::string>();
-  indexAll();
-}
-
 void TextModel::assign(std::string&& text) { assign(std::make_shared<std::string>(std::move(text))); }
 
 void TextModel::assign(std::shared_ptr<std::string> text) {
   own_ = text ? std::move(text) : std::make_shared<std::string>();
-  bytes_ = own_;
   indexAll();
 }
 
@@ -102,7 +91,7 @@ void TextModel::indexAll() {
 }
 
 void TextModel::append(const char* p, size_t n) {
-  const size_t old = bytes_->size();
+  const size_t old = own_->size();
   std::string& text = writable();
   if (old + n > text.capacity()) {
     // Grow by doubling, into memory that fills with few page faults.
@@ -133,8 +122,8 @@ size_t TextModel::longestLine() const {
 }
 
 void TextModel::splice(size_t offset, size_t removed, const char* added, size_t addedLen) {
-  offset = std::min(offset, bytes_->size());
-  removed = std::min(removed, bytes_->size() - offset);
+  offset = std::min(offset, own_->size());
+  removed = std::min(removed, own_->size() - offset);
   const size_t first = lineOf(offset);
   const bool splits = addedLen > 0 && std::memchr(added, '\n', addedLen) != nullptr;
   // A line that may get shorter (bytes go, or a break comes in) and was the longest: count again.
@@ -164,7 +153,7 @@ void TextModel::splice(size_t offset, size_t removed, const char* added, size_t 
 }
 
 size_t TextModel::lineEnd(size_t line) const {
-  return line + 1 < line_starts_.size() ? line_starts_[line + 1] - 1 : bytes_->size();
+  return line + 1 < line_starts_.size() ? line_starts_[line + 1] - 1 : own_->size();
 }
 
 size_t TextModel::lineOf(size_t offset) const {

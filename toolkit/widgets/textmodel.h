@@ -12,13 +12,10 @@ class TextModel {
 
   // The whole text, as a read-only share: the model copies its buffer before
   // the next change while a reader still holds it.
-  std::shared_ptr<const std::string> bytes() const { return bytes_; }
-  const std::string& text() const { return *bytes_; }
-  size_t size() const { return bytes_->size(); }
+  std::shared_ptr<const std::string> bytes() const { return own_; }
+  const std::string& text() const { return *own_; }
+  size_t size() const { return own_->size(); }
 
-  // Takes a read-only share without a copy; the model writes only a buffer of
-  // its own, so the share is copied before the first change.
-  void assign(std::shared_ptr<const std::string> text);
   // Takes the bytes as the model's own buffer.
   void assign(std::string&& text);
   // Takes the buffer as the model's own: a change writes it in place once
@@ -47,8 +44,7 @@ class TextModel {
   void growIndex(size_t indexedTo);  // room for more line starts
   void indexAll();
 
-  std::shared_ptr<std::string> own_;          // the model's buffer, or null while a share is adopted
-  std::shared_ptr<const std::string> bytes_;  // the text: own_, or the adopted share
+  std::shared_ptr<std::string> own_;  // the text; shared with readers, copied before a change while they hold it
   void noteLengths(size_t firstLine, size_t lastLine);  // the longest line may have grown
 
   std::vector<size_t> line_starts_;

@@ -4,6 +4,7 @@
 #include "winmain.h"
 
 int main(int argc, char** argv) {
+  WPignoreBrokenPipes();
   WPsetArgs(argc, argv);
   // The command line after the program's name, as Windows passes it.
   std::string commandLine;

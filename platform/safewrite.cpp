@@ -27,7 +27,6 @@ using Xattrs = std::vector<std::pair<std::string, std::string>>;
 enum class Way {
   Replace,  // a new file takes the old one's place at fclose
   InPlace,  // the old file is overwritten, its bytes kept to put back
-  Stream,   // a device or FIFO, written as it is
 };
 
 struct WriteStream {
@@ -294,9 +293,6 @@ int writeStreamClose(void* cookie) {
   switch (s->way) {
     case Way::InPlace: ok = finishInPlace(s.get(), ok); break;
     case Way::Replace: ok = finishReplace(s.get(), ok); break;
-    case Way::Stream:
-      if (ok && !fsyncUnlessUnsupported(s->fd, &s->synced)) ok = fail(s.get(), errno);
-      break;
   }
   bool closed = ::close(s->fd) == 0;
   if (s->fault == WPwriteOptions::Fault::Close) {
@@ -361,26 +357,16 @@ FILE* failOpen(std::unique_ptr<WriteStream> s) {
   return nullptr;
 }
 
-// A device or FIFO: opened without waiting for a reader, then written with
-// ordinary blocking writes.
-FILE* openStream(std::unique_ptr<WriteStream> s) {
-  s->way = Way::Stream;
-  s->fd = ::open(s->target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (s->fd < 0) return nullptr;
-  const int flags = ::fcntl(s->fd, F_GETFL);
-  if (flags < 0 || ::fcntl(s->fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failOpen(std::move(s));
-  return makeFile(std::move(s));
-}
-
 FILE* openInPlace(std::unique_ptr<WriteStream> s) {
   s->way = Way::InPlace;
   // Read access too: the old bytes are kept to be put back.
-  s->fd = ::open(s->target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Without waiting, should a FIFO or device have taken the file's name meanwhile.
+  s->fd = ::open(s->target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (s->fd < 0) return nullptr;
   struct stat st;
   if (::fstat(s->fd, &st) != 0) return failOpen(std::move(s));
   if (!S_ISREG(st.st_mode)) {
-    errno = EINVAL;
+    errno = ENODEV;
     return failOpen(std::move(s));
   }
   s->oldSize = static_cast<size_t>(st.st_size);
@@ -435,7 +421,12 @@ FILE* openWrite(const std::string& path, const WPwriteOptions& options) {
     errno = EISDIR;
     return nullptr;
   }
-  if (exists && !S_ISREG(st.st_mode)) return openStream(std::move(s));
+  // A FIFO could keep the save waiting on its reader, or end it half
+  // written; a device would take the text and keep nothing of it.
+  if (exists && !S_ISREG(st.st_mode)) {
+    errno = ENODEV;
+    return nullptr;
+  }
   // A file we may not write stays as it is, as it would with a plain open.
   if (exists && ::euidaccess(s->target.c_str(), W_OK) != 0) return nullptr;
   s->hadOld = exists;

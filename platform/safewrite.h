@@ -29,8 +29,8 @@
 //   - the close fails: no failure once an fsync has put the bytes on disk;
 //     where nothing could sync them, the close is the last word on the
 //     writes and its failure is reported.
-// Something that is not a regular file (a device, a FIFO) is opened without
-// waiting and written as it is: a FIFO with no reader fails to open (ENXIO).
+// Only regular files are written: a FIFO, a device or a socket (also at the
+// end of a symbolic link) fails to open at once (ENODEV), without opening it.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -1,5 +1,7 @@
 #include "winmain.h"
 
+#include <csignal>
+
 namespace {
 char g_programName[] = "velquist";
 char* g_fallback[] = {g_programName, nullptr};
@@ -14,3 +16,10 @@ void WPsetArgs(int argc, char** argv) {
 }
 int& WPargc() { return g_argc; }
 char** WPargv() { return g_argv; }
+
+void WPignoreBrokenPipes() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+}

@@ -14,3 +14,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 void WPsetArgs(int argc, char** argv);
 int& WPargc();
 char** WPargv();
+
+// A write to a pipe or socket whose reader has gone fails with EPIPE instead
+// of ending the process with SIGPIPE, as Windows reports it. main() calls it
+// first of all.
+void WPignoreBrokenPipes();

@@ -1,5 +1,6 @@
 // Text-mode file streams: CR LF <-> LF, atomic saves, Shift_JIS paths.
 #include "wincrt.h"
+#include "winmain.h"
 #include "winpath.h"
 
 #include <gtest/gtest.h>
@@ -280,41 +281,64 @@ TEST_F(WincrtTest, WriteOpenRefusals) {
   }
 }
 
-TEST_F(WincrtTest, DiskFullIsReported) {
-  // /dev/full is written in place; a small text fails at fclose, a large one
-  // already in fputs. Either way the caller hears of it.
-  for (const std::string& text : {std::string("text\n"), longLine(1 << 20)}) {
-    SCOPED_TRACE(text.size());
-    FILE* fp = fopen("/dev/full", "wt");
-    ASSERT_NE(fp, nullptr) << std::strerror(errno);
-    const int put = fputs(text.c_str(), fp);
-    const int closed = fclose(fp);
-    EXPECT_TRUE(put == EOF || closed == EOF);
+// Only regular files are written. A FIFO would keep the save waiting on its
+// reader, or end it half written; a device would keep nothing of the text.
+// Each is refused at once, without being opened, whoever reads the FIFO.
+TEST_F(WincrtTest, WriteRefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(path("fifo read").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("fifo", path("link to fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", path("link to null").c_str()), 0);
+  // A reader that never reads: a blocking write would wait on it for good.
+  const int reader = ::open(path("fifo read").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string text = longLine(1 << 20);
+  ::alarm(20);  // a blocked open or write ends the test instead of hanging it
+  for (const std::string& target :
+       {path("fifo"), path("fifo read"), path("link to fifo"), path("link to null"), "/dev/null"s, "/dev/full"s}) {
+    SCOPED_TRACE(target);
+    errno = 0;
+    FILE* fp = fopen(target.c_str(), "wt");
+    EXPECT_EQ(fp, nullptr);
+    EXPECT_EQ(errno, ENODEV) << std::strerror(errno);
+    if (fp) {
+      fputs(text.c_str(), fp);
+      fclose(fp);
+    }
   }
+  ::alarm(0);
+  char buf[16];
+  EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "the FIFO was written";
+  ::close(reader);
+  for (const char* name : {"fifo", "fifo read"}) {
+    struct stat st;
+    ASSERT_EQ(::lstat(path(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+  }
+  EXPECT_EQ(entries(), (std::set<std::string>{"fifo", "fifo read", "link to fifo", "link to null"}));
   struct stat st;
-  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
-TEST_F(WincrtTest, FifoIsWrittenInPlace) {
-  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-  // No reader: the open fails at once instead of waiting for one.
-  ::alarm(20);
-  errno = 0;
-  EXPECT_EQ(fopen(path("fifo").c_str(), "wt"), nullptr);
-  EXPECT_EQ(errno, ENXIO) << std::strerror(errno);
-  ::alarm(0);
-  const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_TRUE(writeText(path("fifo"), "a\nb"));
-  char buf[64];
-  const ssize_t n = ::read(reader, buf, sizeof buf);
-  ::close(reader);
-  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "a\r\nb");
-  struct stat st;
-  ASSERT_EQ(::lstat(path("fifo").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(entries(), std::set<std::string>{"fifo"});
+// The process as main() sets it up: a pipe whose reader has gone makes a
+// write fail (EPIPE), and the process goes on.
+TEST(WinMainProcess, BrokenPipeFailsTheWriteAndTheProcessGoesOn) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    WPignoreBrokenPipes();
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(2);
+    ::close(ends[0]);
+    const ssize_t w = ::write(ends[1], "x", 1);
+    ::_exit(w == -1 && errno == EPIPE ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(WincrtTest, FailedSaveLeavesOldFileUntouched) {

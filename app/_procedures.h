@@ -34,13 +34,19 @@ void enable_inputs();
 void check_replace_button();
 // _save1: the editor's text written to full_path; false (after the message) when it failed.
 bool write_document();
-// _save1: a name asked for and the document written there; false when called off or failed.
+// _save1: a name asked for and the document written there; full_path takes
+// the name once the file is written. False when called off or failed.
 bool save_as_flow();
 // _save1: the title "Velquist - " and the file dialog's file name.
 void set_title_from(WSCbase* fileDialog);
 // _new1: offers to save unsaved text; false when the command must end.
 bool save_before_discard();
 
+// _change_ep: how many times search occurs in the text, left to right
+// without overlap; the count the replace makes and reports.
+int64_t count_matches(const char* text, size_t textLen, const char* search, size_t searchLen);
+// _change_ep: the result dialog's text for a count.
+void format_count_message(char (&message)[64], int64_t count);
 // _change_ep: the replace scan, one pass left to right without overlap;
 // inserted text is never scanned again. Returns the count; result gets the
 // new text, and stays empty when the count is 0 (the text is then unchanged).

@@ -7,11 +7,12 @@
 #include "wincrt.h"
 
 namespace {
-WSCfunctionRegister op("save1", save1);
-}
 
-bool write_document() {
-  FILE* fp = fopen(full_path, "wt");
+WSCfunctionRegister op("save1", save1);
+
+// The editor's text written to path; false (after the message) when it failed.
+bool write_document_to(const char* path) {
+  FILE* fp = fopen(path, "wt");
   if (!fp) {
     newmess_002->popup();
     return false;
@@ -27,10 +28,18 @@ bool write_document() {
   return true;
 }
 
+}  // namespace
+
+bool write_document() { return write_document_to(full_path); }
+
 bool save_as_flow() {
   if (newfile_001->popup() != 1) return false;
-  full_path = newfile_001->getFileName();
-  return write_document();
+  // Copied at once: the dialog's buffer is overwritten by its next call.
+  const WSCstring chosen(newfile_001->getFileName());
+  // Until the file is written, Save goes on writing the file the title names.
+  if (!write_document_to(chosen)) return false;
+  full_path = chosen;
+  return true;
 }
 
 void set_title_from(WSCbase* fileDialog) {

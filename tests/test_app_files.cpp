@@ -273,7 +273,7 @@ TEST_F(AppOpened, FolderInPlaceOfTheChosenFileIsRefused) {
   expectUnchanged();
 }
 
-TEST_F(AppOpened, SaveOnAFullDiskReportsAndStaysEdited) {
+TEST_F(AppOpened, SaveToADeviceReportsAndStaysEdited) {
   full_path = "/dev/full";
   text_update = 1;
   answerNext(u8"閉じる");
@@ -283,31 +283,6 @@ TEST_F(AppOpened, SaveOnAFullDiskReportsAndStaysEdited) {
   EXPECT_TRUE(answeredDialogs()[0].shows(u8"ファイルの保存に失敗しました！"));
   EXPECT_EQ(text_update, 1);
   EXPECT_EQ(titleBytes(), titleFor("a.txt"));
-}
-
-TEST_F(AppOpened, FailedSaveAsKeepsEveryFileAsItWas) {
-  cursorToStart(editorView());
-  typeIntoEditor("X");
-  ASSERT_EQ(text_update, 1);
-  QDir().mkdir(path("sub"));
-  // The folder vanishes between choosing the name and writing.
-  answerFileDialog(path("sub/new.txt"), [this] { QDir(path("sub")).removeRecursively(); });
-  answerNext(u8"閉じる");
-  newpull_000->execProcedureByName("save2");
-  ASSERT_EQ(answeredDialogs().size(), 2u);
-  EXPECT_TRUE(wasAnswered(1, newmess_002));
-  EXPECT_EQ(readBytes(path("a.txt")), "hello\r\n");
-  EXPECT_FALSE(QFileInfo::exists(path("sub/new.txt")));
-  EXPECT_EQ(text_update, 1);
-  EXPECT_EQ(titleBytes(), titleFor("a.txt"));
-  EXPECT_EQ(std::string(full_path.getString()), sjPath("sub/new.txt"));
-  // Save now writes to the chosen name, fails again, and a.txt stays.
-  answerNext(u8"閉じる");
-  newpull_000->execProcedureByName("save1");
-  EXPECT_TRUE(wasAnswered(2, newmess_002));
-  EXPECT_EQ(readBytes(path("a.txt")), "hello\r\n");
-  EXPECT_EQ(editorBytes(), "Xhello\n");
-  EXPECT_EQ(text_update, 1);
 }
 
 // ---- a chosen file that cannot be written or read ------------------------------
@@ -326,7 +301,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 class AppFileFault : public AppOpened, public ::testing::WithParamInterface<FaultCase> {};
 
 // The program's own message follows at once (a FIFO never makes it wait),
-// and nothing else changes. Save As keeps the chosen path for the next Save.
+// and nothing else changes: Save still writes the file the title names.
 TEST_P(AppFileFault, MessageAndNothingChanged) {
   const FaultCase& c = GetParam();
   ASSERT_EQ(::mkfifo(path("fifo").toUtf8().constData(), 0600), 0);
@@ -352,7 +327,7 @@ TEST_P(AppFileFault, MessageAndNothingChanged) {
   EXPECT_EQ(editorBytes(), "Xhello\n");
   EXPECT_EQ(text_update, 1);
   EXPECT_EQ(titleBytes(), titleFor("a.txt"));
-  EXPECT_EQ(std::string(full_path.getString()), sjPath(c.chosen));
+  EXPECT_EQ(std::string(full_path.getString()), sjPath("a.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppFileFault,

@@ -34,6 +34,15 @@ void report_no_room() {
 }
 }  // namespace
 
+int64_t count_matches(const char* text, size_t textLen, const char* search, size_t searchLen) {
+  return static_cast<int64_t>(WPcountMatches(text, textLen, search, searchLen));
+}
+
+void format_count_message(char (&message)[64], int64_t count) {
+  // The text's 20 bytes, at most 20 characters of a 64-bit count, the NUL.
+  std::snprintf(message, sizeof message, "置換件数は、%" PRId64 "件です！", count);
+}
+
 int64_t replace_all(const char* text, size_t textLen, const char* search, size_t searchLen, const char* replacement,
                     size_t replacementLen, std::string& result) {
   result.clear();
@@ -41,13 +50,7 @@ int64_t replace_all(const char* text, size_t textLen, const char* search, size_t
   const char* end = text + textLen;
 
   // First the count, so that the new text is built in one allocation.
-  size_t count = 0;
-  if (searchLen == 1)
-    count = WPcountByte(text, textLen, search[0]);
-  else
-    for (const char* p = text; const char* hit = WPmemmem(p, static_cast<size_t>(end - p), search, searchLen);
-         p = hit + searchLen)
-      ++count;
+  const size_t count = static_cast<size_t>(count_matches(text, textLen, search, searchLen));
   if (count == 0) return 0;
 
   // With room for the keys typed next: the editor takes this buffer and writes them in place.
@@ -92,8 +95,8 @@ void change_ep(WSCbase*) {
   // With nothing found the text stays as it is, and a set of the same text would change nothing.
   if (count > 0) newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::move(result)));
 
-  char message[64];  // the text's 22 bytes, at most 20 characters of a 64-bit count, the NUL
-  std::snprintf(message, sizeof message, "置換件数は、%" PRId64 "件です！", count);
+  char message[64];
+  format_count_message(message, count);
   newmess_004->setProperty(_WSNlabelString(), WSCvariant(message));
   newmess_004->popup();
 }

@@ -42,6 +42,78 @@ const char* WPmemmem(const char* haystack, size_t length, const char* needle, si
   return nullptr;
 }
 
+namespace {
+// Whether two occurrences of the needle can overlap: some proper start of
+// it is also its end.
+bool canOverlap(const char* needle, size_t n) {
+  for (size_t k = 1; k < n; ++k)
+    if (std::memcmp(needle, needle + n - k, k) == 0) return true;
+  return false;
+}
+}  // namespace
+
+size_t WPcountMatches(const char* haystack, size_t length, const char* needle, size_t needleLength) {
+  if (needleLength == 0 || needleLength > length) return 0;
+  if (needleLength == 1) return WPcountByte(haystack, length, needle[0]);
+  const size_t starts = length - needleLength + 1;
+  const bool overlaps = canOverlap(needle, needleLength);
+  size_t count = 0;
+  size_t next = 0;  // the first start that is not inside a match already counted
+  size_t i = 0;
+#if defined(__SSE2__)
+  const size_t lastAt = needleLength - 1;
+  const __m128i first = splat(needle[0]);
+  const __m128i last = splat(needle[lastAt]);
+  auto candidates = [&](size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + lastAt));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+  };
+  auto matches = [&](size_t at) {
+    return needleLength == 2 || std::memcmp(haystack + at + 1, needle + 1, needleLength - 2) == 0;
+  };
+  if (!overlaps) {
+    // Matches cannot overlap: every one found counts.
+    for (; i + 32 <= starts; i += 32) {
+      unsigned long mask = candidates(i) | static_cast<unsigned long>(candidates(i + 16)) << 16;
+      if (needleLength == 2) {
+        count += static_cast<size_t>(__builtin_popcountl(mask));
+        continue;
+      }
+      for (; mask; mask &= mask - 1) count += matches(i + static_cast<size_t>(__builtin_ctzl(mask)));
+    }
+    // A match that ends past this block starts in it.
+    next = i;
+  } else {
+    for (; i + 32 <= starts; i += 32) {
+      if (next >= i + 32) continue;
+      unsigned long mask = candidates(i) | static_cast<unsigned long>(candidates(i + 16)) << 16;
+      if (next > i) mask &= ~0ul << (next - i);
+      while (mask) {
+        const size_t at = i + static_cast<size_t>(__builtin_ctzl(mask));
+        if (matches(at)) {
+          ++count;
+          next = at + needleLength;
+          if (next >= i + 32) break;
+          mask &= ~0ul << (next - i);
+        } else {
+          mask &= mask - 1;
+        }
+      }
+    }
+  }
+#endif
+  for (i = i > next ? i : next; i < starts;) {
+    if (haystack[i] == needle[0] && std::memcmp(haystack + i, needle, needleLength) == 0) {
+      ++count;
+      i += needleLength;
+    } else {
+      ++i;
+    }
+  }
+  return count;
+}
+
 size_t WPcountByte(const char* p, size_t length, char c) {
   size_t count = 0, i = 0;
 #if defined(__SSE2__)

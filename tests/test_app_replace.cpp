@@ -3,9 +3,12 @@
 // keeping the exact bytes of text the user did not touch.
 
 #include "textview_qt.h"
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QScrollBar>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -223,6 +226,83 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AppReplaceHugeText,
                          ::testing::Values(HugeCase{"Past2To31Matches", 2200 * 1000},   // 2.2 GB
                                            HugeCase{"Past2To32Matches", 4400 * 1000}),  // 4.4 GB
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A text of `size` bytes (a multiple of 2 MiB) that repeats one 2 MiB chunk
+// of the unit: one memfd mapped again and again, side by side in one
+// reserved range. It costs the chunk, whatever its size.
+class RepeatedText {
+ public:
+  RepeatedText(const std::string& unit, size_t size) : size_(size) {
+    fd_ = memfd_create("repeated", MFD_CLOEXEC);
+    if (fd_ < 0 || ftruncate(fd_, kChunk) != 0) {
+      refuse("memfd");
+      return;
+    }
+    void* chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (chunk == MAP_FAILED) {
+      refuse("mmap of the chunk");
+      return;
+    }
+    for (size_t at = 0; at < kChunk; at += unit.size())
+      std::memcpy(static_cast<char*>(chunk) + at, unit.data(), unit.size());
+    munmap(chunk, kChunk);
+    void* range = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range == MAP_FAILED) {
+      refuse("no room to reserve the range");
+      return;
+    }
+    base_ = static_cast<char*>(range);
+    for (size_t at = 0; at < size_; at += kChunk) {
+      if (mmap(base_ + at, kChunk, PROT_READ, MAP_SHARED | MAP_FIXED, fd_, 0) == MAP_FAILED) {
+        refuse("mmap of the chunk at " + std::to_string(at));
+        return;
+      }
+    }
+  }
+  ~RepeatedText() {
+    if (base_) munmap(base_, size_);
+    if (fd_ >= 0) close(fd_);
+  }
+  const char* data() const { return base_; }
+  size_t size() const { return size_; }
+  const std::string& why() const { return why_; }
+  static constexpr size_t kChunk = 2u << 20;
+
+ private:
+  void refuse(const std::string& what) { why_ = what + ": " + std::strerror(errno); }
+  int fd_ = -1;
+  char* base_ = nullptr;
+  size_t size_;
+  std::string why_;
+};
+
+// The count the replace makes and shows, past 2^32 on every machine: text of
+// 4 and 8 GiB that costs 2 MiB of memory.
+TEST(ReplaceCount, PastTwoTo32Matches) {
+  const struct {
+    std::string unit;  // the text repeats it; the search string
+    size_t size;
+  } cases[] = {
+      {"a", (1ull << 32) + RepeatedText::kChunk},
+      {"ab", (1ull << 33) + RepeatedText::kChunk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    RepeatedText text(c.unit, c.size);
+    if (!text.why().empty()) GTEST_SKIP() << text.why();
+    EXPECT_EQ(count_matches(text.data(), text.size(), c.unit.data(), c.unit.size()),
+              static_cast<int64_t>(c.size / c.unit.size()));
+  }
+}
+
+TEST(ReplaceCount, MessageHoldsTheWholeCount) {
+  for (int64_t count : {int64_t{0}, int64_t{2147483647}, int64_t{2147483648}, int64_t{3000000000}, int64_t{4294967296},
+                         int64_t{5000000000}, INT64_MAX}) {
+    char message[64];
+    format_count_message(message, count);
+    EXPECT_EQ(std::string(message), countMessage(count)) << count;
+  }
+}
 
 // A result that does not fit in memory: the text stays, and the user is told.
 TEST_F(AppReplace, ResultThatDoesNotFitLeavesTheTextAndSaysSo) {

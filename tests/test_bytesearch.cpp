@@ -64,6 +64,43 @@ TEST(ByteCount, AgreesWithAPlainCount) {
   }
 }
 
+// Left to right, without overlap: a match starts after the end of the one before.
+size_t countReference(const std::string& hay, const std::string& needle) {
+  size_t count = 0;
+  for (size_t at = 0; (at = hay.find(needle, at)) != std::string::npos; at += needle.size()) ++count;
+  return count;
+}
+
+size_t countFast(const std::string& hay, const std::string& needle) {
+  return WPcountMatches(hay.data(), hay.size(), needle.data(), needle.size());
+}
+
+TEST(MatchCount, AgreesWithAPlainCount) {
+  struct Case {
+    std::string hay, needle;
+  } cases[] = {
+      {std::string(100, 'a'), "aa"},                      // overlapping candidates everywhere
+      {std::string(101, 'a'), "aaa"},
+      {"abababab" + std::string(60, 'x') + "ababa", "aba"},  // a match reaching into the next block
+      {std::string(31, 'x') + "ab" + std::string(40, 'x'), "ab"},  // across two blocks of 32
+      {std::string(30, 'x') + "abc", "abc"},              // only in the tail loop
+      {std::string(200, 'a'), std::string(128, 'a')},     // longer than a block
+      {"\x83\x41\x83\x41\x83", "\x41\x83"},            // across double-byte boundaries
+      {"ab", "abc"},
+      {"", "ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(countFast(c.hay, c.needle), countReference(c.hay, c.needle)) << c.needle;
+  std::mt19937 random(3);
+  for (int round = 0; round < 3000; ++round) {
+    // A small alphabet makes matches that overlap, and near matches, common.
+    std::string hay(random() % 300, ' '), needle(2 + random() % (round % 10 == 0 ? 70 : 5), ' ');
+    for (char& c : hay) c = static_cast<char>('a' + random() % 2);
+    for (char& c : needle) c = static_cast<char>('a' + random() % 2);
+    if (round % 3 == 0) hay.insert(random() % (hay.size() + 1), needle + needle.substr(0, needle.size() / 2) + needle);
+    ASSERT_EQ(countFast(hay, needle), countReference(hay, needle)) << hay << " / " << needle;
+  }
+}
+
 TEST(ByteSwap, ChangesThatByteOnly) {
   std::mt19937 random(9);
   for (size_t length : {0, 1, 15, 16, 17, 33, 1000}) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A user session with the real program on a virtual X screen, driven only by
 # keyboard and mouse: open a Shift_JIS file, replace, save as, decline to
-# quit with unsaved text, then quit. Usage: run_e2e.sh path/to/velquist
+# quit with unsaved text, fail to save as into a FIFO and a missing folder
+# and save, then quit. Usage: run_e2e.sh path/to/velquist
 set -uo pipefail
 
 VELQUIST=$(realpath "${1:?usage: run_e2e.sh path/to/velquist}")
@@ -192,6 +193,53 @@ kill -0 "$APP_PID" 2>/dev/null || fail "the program ended although いいえ was
 until_true 5 shot "$WORK/shot2.png" || fail "the main window area is blank after いいえ"
 cmp -s "$WORK/expected.txt" "$SAVED" || fail "the saved file changed without a save"
 
+# --- failed saves change nothing: a FIFO, a missing folder
+# Save As to a path that fails: the message, then the title is still saved.txt.
+save_as_fails() {  # path
+  file_command a "名前を付けて保存" || fail "Alt+F, A did not open the dialog \"名前を付けて保存\""
+  DIALOG=$(visible "名前を付けて保存")
+  until_true 5 has_focus "$DIALOG" || fail "the save dialog did not take the keyboard"
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  ERROR=$(wait_window "エラー" 10) || fail "no message after Save As to $1"
+  until_true 5 has_focus "$ERROR" || fail "the message did not take the keyboard"
+  until_true 5 shot "$WORK/failed-save.png" || fail "the main window area is blank with the message shown"
+  xdotool key Return
+  wait_gone "エラー" 5 || fail "the message did not close on Return"
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after Save As to $1"
+  until_true 5 shown "Velquist - saved.txt" || fail "the title changed after a failed Save As to $1"
+}
+step "a broken pipe cannot end the program"
+sigign=$(awk '/^SigIgn:/ { print $2 }' "/proc/$APP_PID/status")
+(( (16#$sigign >> 12) & 1 )) || fail "SIGPIPE is not ignored (SigIgn $sigign)"
+step "replace the text, then Save As into a FIFO read by head -c 100, and by sleep"
+focus_main
+click_at 300 220
+xdotool key ctrl+a; xdotool type --delay 5 "final"
+printf 'final' >"$WORK/final.txt"
+mkfifo "$WORK/fifo"
+for reader in "head -c 100" "sleep 60"; do
+  $reader <"$WORK/fifo" >"$WORK/fifo.out" &
+  READER=$!
+  save_as_fails "$WORK/fifo"
+  kill -0 "$READER" 2>/dev/null || fail "the FIFO's reader ($reader) ended: it was written"
+  kill "$READER"; wait "$READER" 2>/dev/null
+  [ -p "$WORK/fifo" ] || fail "the FIFO is gone"
+  [ ! -s "$WORK/fifo.out" ] || fail "the FIFO's reader got bytes"
+done
+step "Save As into a missing folder, make the folder, then Save"
+save_as_fails "$WORK/later/other.txt"
+mkdir "$WORK/later"
+focus_main
+click_at 300 220
+file_menu s || fail "Alt+F did not open the menu for Save"
+until_true 10 cmp -s "$WORK/final.txt" "$SAVED" || fail "Save did not write the text into saved.txt, the file the title shows"
+[ ! -e "$WORK/later/other.txt" ] || fail "Save wrote the name of the failed Save As"
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended"
+step "saved.txt got the bytes"
+# Edited again, so that Exit asks.
+xdotool key ctrl+End; xdotool type --delay 5 "z"
+
 # --- quit
 step "Exit and answer はい"
 file_command x "確認" || fail "the second Exit did not ask \"確認\""
@@ -208,6 +256,6 @@ done
 [ -n "$status" ] || fail "the program still runs 10 s after はい"
 APP_PID=
 [ "$status" = 0 ] || fail "the program ended with status $status"
-cmp -s "$WORK/expected.txt" "$SAVED" || fail "quitting without saving changed the saved file"
+cmp -s "$WORK/final.txt" "$SAVED" || fail "quitting without saving changed the saved file"
 step "PASS"
 exit 0

@@ -95,7 +95,7 @@ bool fsyncUnlessUnsupported(int fd, bool* synced = nullptr) {
     if (synced) *synced = true;
     return true;
   }
-  // Devices, pipes and some file systems cannot sync; that is no failure.
+  // Some file systems cannot sync; that is no failure.
   return errno == EINVAL || errno == EROFS || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 

@@ -9,6 +9,7 @@
 //              regular files open; the stream ends at the file's size at
 //              open, which WPsizeAtOpen tells.
 //   "wt", "w"  text-mode writing (safewrite.h): each LF is written as CR LF;
+//              only regular files open (no FIFO, no device);
 //              a failure is reported by fputs or fclose and leaves the old
 //              file with its bytes, unless it came after the new text took
 //              the file's place (safewrite.h tells when).

@@ -82,7 +82,7 @@ size_t WPcountMatches(const char* haystack, size_t length, const char* needle, s
       }
       for (; mask; mask &= mask - 1) count += matches(i + static_cast<size_t>(__builtin_ctzl(mask)));
     }
-    // A match that ends past this block starts in it.
+    // The tail goes on where the blocks end: no match there overlaps one counted.
     next = i;
   } else {
     for (; i + 32 <= starts; i += 32) {

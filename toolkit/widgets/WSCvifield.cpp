@@ -1,6 +1,7 @@
 #include "WSCvifield.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QValidator>
@@ -159,6 +160,15 @@ void WSCvifield::edited() {
   if (bytes == old) return;
   label_ = std::make_shared<std::string>(std::move(bytes));
   execProcedure(WSEV_VALUE_CH);
+}
+
+void WSCvifield::leastUsableSize(int* width, int* height) const {
+  const QFontMetrics metrics(WSQfont(looks_.font));
+  const int frame = looks_.shadowType > 0 ? looks_.shadowThickness : 0;
+  // A line edit keeps 2 pixels each side of its text, and one for the caret.
+  *width = metrics.horizontalAdvance(QString(10, QChar(0x3042))) + 2 * frame + looks_.marginLeft +
+           looks_.marginRight + 2 * 2 + 1;
+  *height = 0;
 }
 
 void WSCvifield::looksChanged() {

@@ -464,6 +464,11 @@ int WSQtextView::visibleRows() const {
   return std::max(1, static_cast<int>((viewport()->height() - kMargin) / line_height_));
 }
 
+int WSQtextView::heightForRows(int rows) const {
+  const int bar = wrap_ ? 0 : horizontalScrollBar()->sizeHint().height();
+  return static_cast<int>(std::ceil(rows * line_height_)) + kMargin + 2 * frameWidth() + bar;
+}
+
 int WSQtextView::firstRow() const { return verticalScrollBar()->value(); }
 
 void WSQtextView::scheduleScrollBars() {

@@ -235,6 +235,9 @@ const UndoCase kUndoCases[] = {
     {"CtrlVOfLinesThenTyping",
      {{S::Type, "ab", "ab"}, {S::CtrlV, "cd\r\nef", "abcd"}, {S::Type, "gh", "abcdgh"}, {S::Undo, "", "abcd"},
       {S::Undo, "", "ab"}, {S::Undo, "", ""}}},
+    {"MenuPasteOfLinesThenTyping",
+     {{S::Type, "ab", "ab"}, {S::MenuPaste, "cd\nef", "abcd"}, {S::Type, "gh", "abcdgh"}, {S::Undo, "", "abcd"},
+      {S::Undo, "", "ab"}, {S::Undo, "", ""}}},
     {"CtrlVOverTheWholeText",
      {{S::Type, "abc", "abc"}, {S::SelectAll, "", "abc"}, {S::CtrlV, "X", "X"}, {S::Undo, "", "abc"}}},
 };

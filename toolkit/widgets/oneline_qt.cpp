@@ -1,9 +1,12 @@
 #include "oneline_qt.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 
 bool WSQisLineBreak(char16_t c) {
   return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -56,22 +59,40 @@ void startUndoStep(QLineEdit* edit) {
   }
 }
 
+// The clipboard's first line in place of the selection, as one step.
+void pasteOneLine(QLineEdit* edit) {
+  if (edit->isReadOnly()) return;
+  QString text = QGuiApplication::clipboard()->text();
+  int end = static_cast<int>(text.size());
+  WSQkeepOneLine(text, end);
+  if (text.isEmpty() && !edit->hasSelectedText()) return;
+  startUndoStep(edit);
+  edit->insert(text);
+  startUndoStep(edit);
+}
+
 class OneLinePaste : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
-      return false;
     auto* edit = static_cast<QLineEdit*>(watched);
-    if (edit->isReadOnly()) return false;
-    QString text = QGuiApplication::clipboard()->text();
-    int end = static_cast<int>(text.size());
-    WSQkeepOneLine(text, end);
-    if (text.isEmpty() && !edit->hasSelectedText()) return true;
-    startUndoStep(edit);
-    edit->insert(text);
-    startUndoStep(edit);
-    return true;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+      if (edit->isReadOnly()) return false;
+      pasteOneLine(edit);
+      return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+      // The line edit's own menu, its paste the same as Ctrl+V.
+      QMenu* menu = edit->createStandardContextMenu();
+      for (QAction* action : menu->actions())
+        if (QObject::disconnect(action, &QAction::triggered, edit, &QLineEdit::paste) ||
+            QObject::disconnect(action, SIGNAL(triggered()), edit, SLOT(paste())))
+          QObject::connect(action, &QAction::triggered, edit, [edit] { pasteOneLine(edit); });
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    }
+    return false;
   }
 };
 

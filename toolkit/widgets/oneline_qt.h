@@ -16,8 +16,8 @@ bool WSQisLineBreak(char16_t c);
 // no line break, so any break lies in what came in.
 void WSQkeepOneLine(QString& text, int& pos);
 
-// Ctrl+V (or Shift+Insert) in edit puts in the clipboard's first line as one
-// undoable step of its own, as the context menu's paste does. What else
-// comes in with line breaks is cut by the field's validator, which makes the
-// line edit forget its undo steps.
+// Ctrl+V (or Shift+Insert) and the context menu's paste in edit put in the
+// clipboard's first line as one undoable step of its own. What else comes in
+// with line breaks is cut by the field's validator, which makes the line
+// edit forget its undo steps.
 void WSQpasteOneLine(QLineEdit* edit);

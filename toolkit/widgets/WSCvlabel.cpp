@@ -71,7 +71,7 @@ void WSQlabelWidget::paintContent(QPainter& painter, const QRect& area, const QP
     if (engraved()) {
       // Engraved: a light copy one pixel down and right under the dark text,
       // both drawn crisp so that the dark one keeps its full colour. Greyed
-      // (no input taken), the text is plainly lighter than a live one.
+      // (no input taken), the text is plainly fainter than a live one.
       QFont crisp = painter.font();
       crisp.setStyleStrategy(QFont::NoAntialias);
       painter.setFont(crisp);

@@ -111,6 +111,46 @@ TEST_F(AppExit, UsageTextShownInTheUsageDialog) {
   EXPECT_EQ(titleBytes(), "Velquist");
 }
 
+// The usage text wraps where Japanese and Latin text may break: no row ends
+// in an opening bracket, none starts with a closing one, 、 or 。; at the
+// dialog's size and narrower.
+TEST_F(AppExit, UsageTextWrapsOnlyWhereALineMayBreak) {
+  const QString usage = sjis::decode(usage_text(), std::strlen(usage_text()));
+  answerWith([&](QDialog* d) {
+    WSQtextView* view = editorView(newtext_001);
+    for (int width : {560, 420, 300}) {
+      SCOPED_TRACE(width);
+      d->resize(width, d->height());
+      QCoreApplication::processEvents();
+      int softBreaks = 0;
+      qsizetype at = 0;
+      QString previous;
+      for (size_t row = 0; row < view->rowCount(); ++row) {
+        const QString text = view->rowText(row);
+        ASSERT_EQ(usage.mid(at, text.size()), text) << "row " << row;
+        if (!previous.isEmpty()) {
+          ++softBreaks;
+          const QChar last = previous.back(), next = text.front();
+          EXPECT_NE(last.category(), QChar::Punctuation_Open) << previous.toStdString() << " | " << text.toStdString();
+          EXPECT_NE(next.category(), QChar::Punctuation_Close) << previous.toStdString() << " | " << text.toStdString();
+          EXPECT_FALSE(next == QChar(0x3001) || next == QChar(0x3002))
+              << previous.toStdString() << " | " << text.toStdString();
+        }
+        at += text.size();
+        // A row that the text's own line break ends, or one the view wrapped.
+        const bool wrapped = at < usage.size() && usage[at] != u'\n';
+        previous = wrapped ? text : QString();
+        if (!wrapped) ++at;
+      }
+      EXPECT_EQ(at, usage.size() + 1);
+      EXPECT_GT(softBreaks, 3);
+    }
+    QTest::mouseClick(buttonLabelled(d, u8"閉じる"), Qt::LeftButton);
+  });
+  newpull_001->execProcedureByName("explanation1");
+  EXPECT_EQ(textOf(newtext_001), std::string(usage_text()));
+}
+
 TEST_F(AppExit, VersionDialogShowsTheVersionLabel) {
   answerNext(u8"閉じる");
   newpull_001->execProcedureByName("version1");

@@ -131,7 +131,6 @@ TEST_P(AppLooks, EveryTextInTheWindowKeepsItsContrast) {
   expectReadable(image, "help menu title", placeIn(win_, WSQwidget(newpull_001)));
   expectReadable(image, "label above the editor", placeIn(win_, WSQwidget(newvlab_001)));
   expectReadable(image, "engraved captions", placeIn(win_, WSQwidget(newvlab_000)));
-  expectReadable(image, "greyed replace button", placeIn(win_, WSQwidget(newvbtn_000), 3));
 
   typeIntoEditor("Sample text");
   typeIntoField(newvifi_000, "find");
@@ -143,6 +142,43 @@ TEST_P(AppLooks, EveryTextInTheWindowKeepsItsContrast) {
   expectReadable(image, "search string", placeIn(win_, fieldEdit(newvifi_000)));
   expectReadable(image, "replacement string", placeIn(win_, fieldEdit(newvifi_001)));
   expectReadable(image, "replace button", placeIn(win_, WSQwidget(newvbtn_000), 3));
+}
+
+// The replace button shows at a glance whether it can be pressed: greyed, its
+// caption is plainly fainter than live, yet legible; in the window's own
+// colours and in dark ones. (On dark colours the live caption is drawn at
+// just the least readable contrast, which its smoothed edges bring below that
+// in this reading; there it must stand plainly above the greyed one.)
+TEST_P(AppLooks, TheGreyedButtonIsPlainlyFainterThanTheLiveOne) {
+  const struct {
+    const char* what;
+    const char *back, *top, *bottom;  // the button's colours; none: as built
+    double live;                      // the least contrast of the live caption
+  } rows[] = {
+      {"own colours", nullptr, nullptr, nullptr, kWSQminContrast},
+      {"dark colours", "#2d2d2d", "#3c3c3c", "#1e1e1e", 3.5},
+  };
+  const QRect caption = placeIn(win_, WSQwidget(newvbtn_000), 3);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.back) {
+      newvbtn_000->setPropertyV(_WSNbackColor(), row.back);
+      newvbtn_000->setPropertyV(_WSNtopShadowColor(), row.top);
+      newvbtn_000->setPropertyV(_WSNbottomShadowColor(), row.bottom);
+    }
+    newvbtn_000->setPropertyV(_WSNdet(), static_cast<unsigned char>(0));
+    QCoreApplication::processEvents();
+    const Reading greyed = read(win_->grab().toImage(), caption);
+    newvbtn_000->setPropertyV(_WSNdet(), static_cast<unsigned char>(1));
+    QCoreApplication::processEvents();
+    const Reading live = read(win_->grab().toImage(), caption);
+
+    EXPECT_GE(greyed.ink, 10);
+    EXPECT_GE(greyed.contrast, 2.4) << "greyed on " << greyed.background.name().toStdString();
+    EXPECT_LE(greyed.contrast, 3.1) << "greyed on " << greyed.background.name().toStdString();
+    EXPECT_GE(live.ink, 10);
+    EXPECT_GE(live.contrast, row.live) << "live on " << live.background.name().toStdString();
+  }
 }
 
 // The window has one palette, its own: a theme's colours show nowhere in it.

@@ -13,6 +13,8 @@
 
 #include "WSCfunctionRegister.h"
 #include "WSGFfont.h"
+#include <QScrollBar>
+
 #include "apphelpers.h"
 #include "fonts_qt.h"
 
@@ -219,13 +221,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AppLayout,
                            return "by_" + n(info.param.dw) + "_" + n(info.param.dh);
                          });
 
-// Shrunk as far as the user can, the window stops where the next pixel would
-// let one widget cover another: the replace button meets the captions' right
-// edge (width 250) and the captions meet the label above the editor (height
-// 145). No widget then covers more of another than at the start (the labels
-// overlap the editor's and the fields' edges by a few pixels by design), and
-// none leaves the window.
-TEST_F(AppTest, ShrunkBelowItsSmallestSizeNoWidgetCoversAnother) {
+// Shrunk as far as the user can, the window stops where a widget would stop
+// being of use, or would cover another: at its smallest each field shows ten
+// full-width characters, the editor three whole lines above its sideways
+// scroll bar, and the replace button is whole. No widget then covers more of
+// another than at the start (the labels overlap the editor's and the fields'
+// edges by a few pixels by design), and none leaves the window.
+TEST_F(AppTest, AtItsSmallestEveryWidgetStaysOfUseAndNoneCoversAnother) {
   QWidget* win = WSQwidget(newwin000);
   std::vector<QWidget*> widgets;
   for (QWidget* w : win->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -241,16 +243,59 @@ TEST_F(AppTest, ShrunkBelowItsSmallestSizeNoWidgetCoversAnother) {
     return areas;
   };
   const std::vector<long long> atStart = covered();
+
+  // Five lines, the first too long for the editor: its sideways scroll bar shows.
+  newtext_000->setPropertyV(_WSNlabelString(), (std::string(400, 'W') + "\nline2\nline3\nline4\nline5").c_str());
+  const std::string tenWide = sj("あいうえおかきくけこ");
+  for (WSCbase* field : {newvifi_000, newvifi_001}) field->setPropertyV(_WSNlabelString(), tenWide.c_str());
+  ASSERT_EQ(textOf(newvifi_001), tenWide);
+
+  const QSize least = win->minimumSize();
   for (const QSize& wanted : {QSize(200, 150), QSize(100, 60), QSize(249, 480), QSize(640, 144)}) {
-    SCOPED_TRACE(wanted.width());
+    SCOPED_TRACE(testing::Message() << wanted.width() << " x " << wanted.height());
     win->resize(wanted);
     QCoreApplication::processEvents();
-    EXPECT_EQ(win->size(), wanted.expandedTo(QSize(250, 145)));
+    EXPECT_EQ(win->size(), wanted.expandedTo(least));
     const std::vector<long long> now = covered();
     for (size_t k = 0; k < now.size(); ++k) EXPECT_LE(now[k], atStart[k]) << "pair " << k;
     for (QWidget* w : widgets) EXPECT_TRUE(win->rect().contains(w->geometry())) << w->metaObject()->className();
   }
-  EXPECT_EQ(win->minimumSize(), QSize(250, 145));
+  win->resize(1, 1);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(win->size(), least);
+
+  for (WSCbase* field : {newvifi_000, newvifi_001}) {
+    SCOPED_TRACE(field->getInstanceName());
+    QLineEdit* edit = fieldEdit(field);
+    edit->end(false);
+    // All ten in view with the caret after them: the field has not scrolled.
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(1, edit->height() / 2)), 0);
+    EXPECT_LE(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().right(), edit->width());
+  }
+
+  WSQtextView* editor = editorView();
+  cursorToStart(editor);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(editor->horizontalScrollBar()->isVisible());
+  const QImage image = editor->viewport()->grab().toImage();
+  // Rows with dark ink, grouped into bands of text; a band that touches the
+  // viewport's bottom edge is a line cut off.
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < image.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 96;
+    if (!ink) continue;
+    if (!bands.empty() && bands.back().second == y - 1)
+      bands.back().second = y;
+    else
+      bands.push_back({y, y});
+  }
+  if (!bands.empty() && bands.back().second == image.height() - 1) bands.pop_back();
+  EXPECT_GE(bands.size(), 3u) << "whole lines in a viewport " << image.height() << " high";
+
+  QWidget* button = WSQwidget(newvbtn_000);
+  EXPECT_EQ(button->size(), QSize(110, 25));
+  EXPECT_TRUE(win->rect().contains(button->geometry()));
 }
 
 // ---- document state ----------------------------------------------------------

@@ -543,6 +543,9 @@ TEST_F(FileSelectTest, StartsInHomeAndListsNamesAsShiftJis) {
   // "fileName": the field alone, as it is.
   f->setPropertyV("fileName", " sub\\b.txt  ");
   EXPECT_STREQ(f->getProperty("fileName").getString(), " sub\\b.txt  ");
+  // One line of what the program sets, as of what the user puts in.
+  f->setPropertyV("fileName", "c.txt\r\nd.txt");
+  EXPECT_STREQ(f->getProperty("fileName").getString(), "c.txt");
 }
 
 TEST_F(FileSelectTest, OkNeedsANameAndOpensSelectedFolders) {
@@ -610,7 +613,7 @@ TEST_F(FileSelectTest, TypedPathsAndEnter) {
 
 TEST_F(FileSelectTest, APickedNameIsUsedExactlyAsListed) {
   // Each beside its plain twin "d.txt", which the pick must not become.
-  const char* const names[] = {" d.txt", "d.txt ", "d\\.txt", "~", "d.txt"};
+  const char* const names[] = {" d.txt", "d.txt ", "d\\.txt", "~", "d\n.txt", "d.txt"};
   for (const char* name : names) {
     QFile f(home + "/" + QString::fromUtf8(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;

@@ -104,6 +104,9 @@ class WSCbase {
   virtual void placeFor(int width, int height, int* x, int* y, int* w, int* h) const;
   // The size of the client area that children are laid out in.
   virtual void clientSize(int* width, int* height) const;
+  // The least size at which this object is still of use (a field shows a few
+  // characters, an editor a few lines); 0 where any size serves.
+  virtual void leastUsableSize(int* width, int* height) const { *width = *height = 0; }
 
   // The window-system side of this object, or null. Toolkit use only: the
   // widget layer reads its widget with WSQwidget().

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "dialogs_qt.h"
+#include "oneline_qt.h"
 #include "winpath.h"
 
 namespace {
@@ -45,6 +46,27 @@ class RefuseUnconvertibleValidator : public QValidator {
   State validate(QString& input, int&) const override { return convertible(input) ? Acceptable : Invalid; }
 };
 
+// The file-name field also keeps one line of what comes in, as the input
+// fields do; a name picked in the list (while *picking) is taken as listed.
+class NameValidator : public RefuseUnconvertibleValidator {
+ public:
+  NameValidator(QObject* parent, const bool* picking) : RefuseUnconvertibleValidator(parent), picking_(picking) {}
+  State validate(QString& input, int& pos) const override {
+    if (!*picking_) WSQkeepOneLine(input, pos);
+    return RefuseUnconvertibleValidator::validate(input, pos);
+  }
+
+ private:
+  const bool* picking_;
+};
+
+// Spaces alone, half- or full-width, are no name.
+bool isBlank(const QString& text) {
+  for (const QChar c : text)
+    if (!c.isSpace()) return false;
+  return true;
+}
+
 // Enter in a field or in the list runs the dialog's own action instead of
 // reaching the dialog's buttons.
 class EnterHook : public QObject {
@@ -73,6 +95,14 @@ struct WSCfileSelect::Chooser {
   // Owns the connections and the key hook: deleting it cuts them.
   QObject* hooks = nullptr;
   bool filling = false;
+  bool picking = false;  // the name field is given a name from the list
+
+  // A name picked in the list goes into the name field as listed.
+  void pick(const QString& picked) {
+    picking = true;
+    name->setText(picked);
+    picking = false;
+  }
 };
 
 WSCfileSelect::WSCfileSelect(WSCbase* parent, const char* instanceName) : WSCbaseDialog(parent, instanceName) {
@@ -123,7 +153,8 @@ void WSCfileSelect::buildContent() {
   auto* nameLabel = new QLabel(QString::fromUtf8("ファイル名："), c->area);
   c->name = new QLineEdit(c->area);
   c->name->setObjectName("fileName");
-  c->name->setValidator(new RefuseUnconvertibleValidator(c->name));
+  c->name->setValidator(new NameValidator(c->name, &c->picking));
+  WSQpasteOneLine(c->name);
   folderLabel->setBuddy(c->folder);
   nameLabel->setBuddy(c->name);
 
@@ -154,7 +185,7 @@ void WSCfileSelect::buildContent() {
     if (chooser_->filling) return;
     const auto selected = chooser_->list->selectedItems();
     if (!selected.isEmpty() && selected.first()->data(kKindRole).toInt() == kFile)
-      chooser_->name->setText(selected.first()->text());
+      chooser_->pick(selected.first()->text());
   });
   QObject::connect(c->list, &QListWidget::itemDoubleClicked, c->hooks,
                    [this](QListWidgetItem* item) { openEntry(chooser_->list->row(item)); });
@@ -216,7 +247,7 @@ void WSCfileSelect::openEntry(int row) {
     case kUp: showFolder(cleanAbsolute(QStringLiteral(".."), here)); break;
     case kFolder: showFolder(cleanAbsolute(item->text(), here)); break;
     default:
-      chooser_->name->setText(item->text());
+      chooser_->pick(item->text());
       finish(WSQdialog::Ok);
       break;
   }
@@ -234,6 +265,11 @@ void WSCfileSelect::acceptName() {
   const auto selected = chooser_->list->selectedItems();
   if (!selected.isEmpty() && selected.first()->data(kKindRole).toInt() == kFile && selected.first()->text() == text) {
     finish(WSQdialog::Ok);
+    return;
+  }
+  // Typed blanks alone name nothing, as an empty field.
+  if (isBlank(text)) {
+    field->setFocus();
     return;
   }
   // Typed text, taken as typed: "/" separates folders, "~" is the home folder.
@@ -304,8 +340,11 @@ std::string WSCfileSelect::nameField() const {
 }
 
 void WSCfileSelect::setNameField(const std::string& name) {
-  pendingName_ = name;
-  if (chooser_) chooser_->name->setText(fromNative(name));
+  QString text = fromNative(name);
+  int end = static_cast<int>(text.size());
+  WSQkeepOneLine(text, end);
+  pendingName_ = toNative(text);
+  if (chooser_) chooser_->name->setText(text);
 }
 
 std::string WSCfileSelect::fileNameSjis() const {

@@ -6,12 +6,14 @@
 // the file-name field alone. No name is ever changed: a file picked in the
 // list is that file, whatever its name holds (spaces at either end,
 // backslashes), and typed text is taken as typed, with "/" alone separating
-// folders and a leading "~" standing for the home folder. OK ends the dialog
-// with 1 only when the field holds a name: a selected folder, or an existing
-// folder typed into the field, is opened instead. A path typed into the
-// field ("/home/me/a.txt", "notes/a.txt", "~/a.txt") and confirmed makes its
-// folder the dialog's folder and the rest the name, also when that folder
-// does not exist (the program then fails to open the file, and says so).
+// folders and a leading "~" standing for the home folder. The name field
+// keeps one line of what comes in, as the input fields do (oneline_qt.h).
+// OK ends the dialog with 1 only when the field holds a name, which blanks
+// alone are not: a selected folder, or an existing folder typed into the
+// field, is opened instead. A path typed into the field ("/home/me/a.txt",
+// "notes/a.txt", "~/a.txt") and confirmed makes its folder the dialog's
+// folder and the rest the name, also when that folder does not exist (the
+// program then fails to open the file, and says so).
 // Every text crossing to the program is Shift_JIS; a name Shift_JIS cannot
 // hold is listed but cannot be picked, and a folder it cannot hold crosses
 // as a path that opens nothing (see winpath.h).

@@ -121,9 +121,20 @@ void WSCmainWindow::updateMinimumSize() {
     }
     return areas;
   };
-  const std::vector<long long> allowed = covered(placesFor(children, width, height), QRect(0, 0, width, height));
+  const std::vector<QRect> placed = placesFor(children, width, height);
+  const std::vector<long long> allowed = covered(placed, QRect(0, 0, width, height));
+  // Each child keeps the size it needs to be of use, or the one it has if smaller.
+  std::vector<QSize> least;
+  for (size_t i = 0; i < n; ++i) {
+    int w, h;
+    children[i]->leastUsableSize(&w, &h);
+    least.push_back(QSize(w, h).boundedTo(placed[i].size()));
+  }
   auto fits = [&](int w, int h) {
-    const std::vector<long long> areas = covered(placesFor(children, w, h), QRect(0, 0, w, h));
+    const std::vector<QRect> places = placesFor(children, w, h);
+    for (size_t i = 0; i < n; ++i)
+      if (places[i].width() < least[i].width() || places[i].height() < least[i].height()) return false;
+    const std::vector<long long> areas = covered(places, QRect(0, 0, w, h));
     for (size_t k = 0; k < areas.size(); ++k)
       if (areas[k] > allowed[k]) return false;
     return true;

@@ -17,7 +17,8 @@ class WSCmainWindow : public WSCbase {
  protected:
   // The window cannot be made smaller than the size at which a child would
   // cover another (or leave the client area) more than it does at the size
-  // the window has once its children are placed.
+  // the window has once its children are placed, or would shrink below the
+  // least size at which it is of use (WSCbase::leastUsableSize).
   void childPlacementChanged() override;
 
  private:

@@ -44,6 +44,11 @@ void WSCtextField::looksChanged() {
   view_->update();
 }
 
+void WSCtextField::leastUsableSize(int* width, int* height) const {
+  *width = 0;
+  *height = view_->heightForRows(3);
+}
+
 void WSCtextField::sensitivityChanged() { view_->setEnabled(getSensitive()); }
 
 // Runs only for a text other than the field's (the property helper compares).

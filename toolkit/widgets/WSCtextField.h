@@ -23,6 +23,9 @@ class WSCtextField : public WSCbase {
   // shown; on too little memory it is left undone.
   void reserveString(unsigned long long bytes);
 
+  // Three lines high, with room for the sideways scroll bar.
+  void leastUsableSize(int* width, int* height) const override;
+
  protected:
   void looksChanged() override;
   void sensitivityChanged() override;

@@ -1,57 +1,23 @@
 #include "WSCvifield.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QValidator>
 
 #include "fonts_qt.h"
 #include "looks_qt.h"
+#include "oneline_qt.h"
 #include "refusal_qt.h"
 #include "sjiscodec_qt.h"
 #include "vlabel_qt.h"
 
 namespace {
 
-bool isLineBreak(char16_t c) {
-  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-// The field holds one line of printable text, as single-line fields do: of
-// what comes in (typed, pasted, dropped, from an input method) the text up to
-// its first line break is kept, a TAB becomes a space and other control
-// characters are dropped. The text before the edit holds none of them, so
-// any line break lies in what came in, which ends at the caret (pos).
-void keepOneLine(QString& text, int& pos) {
-  auto breakFrom = [&text](qsizetype from) {
-    for (qsizetype i = from; i < text.size(); ++i)
-      if (isLineBreak(text[i].unicode())) return i;
-    return qsizetype(-1);
-  };
-  if (const qsizetype cut = breakFrom(0); cut >= 0) {
-    if (cut < pos) {
-      text.remove(cut, pos - cut);
-      pos = static_cast<int>(cut);
-    }
-    if (const qsizetype rest = breakFrom(cut); rest >= 0) text.truncate(rest);
-  }
-  for (qsizetype i = 0; i < text.size();) {
-    const QChar c = text[i];
-    if (c == u'\t') {
-      text[i++] = u' ';
-    } else if (c.category() == QChar::Other_Control) {
-      text.remove(i, 1);
-      if (i < pos) --pos;
-    } else {
-      ++i;
-    }
-  }
-}
-
-// The same for bytes the program sets: Shift_JIS never has a byte below 0x40
-// inside a character, so the control bytes are the characters themselves.
+// The one-line rule (oneline_qt.h) for bytes the program sets: Shift_JIS
+// never has a byte below 0x40 inside a character, so the control bytes are
+// the characters themselves, and NEL, U+2028 and U+2029 have no code.
 std::string oneLineBytes(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -82,7 +48,7 @@ class RefusingValidator : public QValidator {
   // before: the text as last accepted.
   RefusingValidator(QLineEdit* edit, const QString* before) : QValidator(edit), edit_(edit), before_(before) {}
   State validate(QString& input, int& pos) const override {
-    keepOneLine(input, pos);
+    WSQkeepOneLine(input, pos);
     const QString refused = sjis::refusedIn(sjis::insertedPart(*before_, input));
     if (refused.isEmpty()) return Acceptable;
     const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
@@ -95,25 +61,6 @@ class RefusingValidator : public QValidator {
   const QString* before_;
 };
 
-// Ctrl+V (or Shift+Insert) puts in the clipboard's first line as one edit,
-// so that it stays undoable. What else comes in with line breaks is cut by
-// the validator, which makes the line edit forget its undo steps.
-class OneLinePaste : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
-      return false;
-    auto* edit = static_cast<QLineEdit*>(watched);
-    if (edit->isReadOnly()) return false;
-    QString text = QGuiApplication::clipboard()->text();
-    int end = static_cast<int>(text.size());
-    keepOneLine(text, end);
-    if (!text.isEmpty() || edit->hasSelectedText()) edit->insert(text);
-    return true;
-  }
-};
-
 }  // namespace
 
 class WSQifieldWidget : public WSQlabelWidget {
@@ -122,7 +69,7 @@ class WSQifieldWidget : public WSQlabelWidget {
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);
     edit_->setValidator(new RefusingValidator(edit_, &shown_));
-    edit_->installEventFilter(new OneLinePaste(edit_));
+    WSQpasteOneLine(edit_);
     edit_->setMaxLength(WSCvifield::kDefaultMaxLength);
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);
@@ -213,6 +160,15 @@ void WSCvifield::edited() {
   if (bytes == old) return;
   label_ = std::make_shared<std::string>(std::move(bytes));
   execProcedure(WSEV_VALUE_CH);
+}
+
+void WSCvifield::leastUsableSize(int* width, int* height) const {
+  const QFontMetrics metrics(WSQfont(looks_.font));
+  const int frame = looks_.shadowType > 0 ? looks_.shadowThickness : 0;
+  // A line edit keeps 2 pixels each side of its text, and one for the caret.
+  *width = metrics.horizontalAdvance(QString(10, QChar(0x3042))) + 2 * frame + looks_.marginLeft +
+           looks_.marginRight + 2 * 2 + 1;
+  *height = 0;
 }
 
 void WSCvifield::looksChanged() {

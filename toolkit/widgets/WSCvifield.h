@@ -15,6 +15,9 @@ class WSCvifield : public WSCvlabel {
   static constexpr unsigned short kDefaultMaxLength = 64;
   static constexpr unsigned short kMaxMaxLength = 1024;
 
+  // Ten full-width characters across.
+  void leastUsableSize(int* width, int* height) const override;
+
  protected:
   void looksChanged() override;
 

@@ -70,13 +70,17 @@ void WSQlabelWidget::paintContent(QPainter& painter, const QRect& area, const QP
     auto readable = [&](const QColor& c) { return WSQreadable(c, {backs[0], backs[1]}); };
     if (engraved()) {
       // Engraved: a light copy one pixel down and right under the dark text,
-      // both drawn crisp so that the dark one keeps its full colour.
+      // both drawn crisp so that the dark one keeps its full colour. Greyed
+      // (no input taken), the text is plainly fainter than a live one.
       QFont crisp = painter.font();
       crisp.setStyleStrategy(QFont::NoAntialias);
       painter.setFont(crisp);
       painter.setPen(WSQcolor(l.topShadowColor, palette()));
       painter.drawText(r.translated(1, 1), flags, label);
-      painter.setPen(readable(WSQcolor(l.bottomShadowColor, palette())));
+      if (isEnabled())
+        painter.setPen(readable(WSQcolor(l.bottomShadowColor, palette())));
+      else
+        painter.setPen(QPen(WSQgreyedInk(rect(), l, palette()), 1));
     } else {
       painter.setPen(readable(palette().color(QPalette::WindowText)));
     }

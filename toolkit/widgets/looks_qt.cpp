@@ -147,6 +147,33 @@ QColor WSQbackgroundAt(const QRect& rect, const QPoint& p, const WSCbase::Looks&
   return stops.back().second;
 }
 
+namespace {
+
+// The colour on the way from back to black or white (whichever stands out
+// more) that has kWSQgreyedContrast against back.
+QColor greyedOn(const QColor& back) {
+  const QColor black(Qt::black), white(Qt::white);
+  const QColor towards = WSQcontrast(black, back) >= WSQcontrast(white, back) ? black : white;
+  if (WSQcontrast(towards, back) <= kWSQgreyedContrast) return towards;
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 24; ++i) {
+    const double mid = (lo + hi) / 2;
+    (WSQcontrast(mixed(back, towards, mid), back) < kWSQgreyedContrast ? lo : hi) = mid;
+  }
+  return mixed(back, towards, hi);
+}
+
+}  // namespace
+
+QBrush WSQgreyedInk(const QRect& rect, const WSCbase::Looks& looks, const QPalette& palette) {
+  QLinearGradient gradient;
+  if (!gradientOf(rect, looks, palette, &gradient)) return greyedOn(WSQcolor(looks.backColor, palette));
+  QGradientStops stops = gradient.stops();
+  for (QGradientStop& stop : stops) stop.second = greyedOn(stop.second);
+  gradient.setStops(stops);
+  return gradient;
+}
+
 void WSQpaintBevel(QPainter& painter, const QRect& rect, int thickness, const QColor& light, const QColor& dark,
                    bool sunken) {
   const QColor topLeft = sunken ? dark : light;

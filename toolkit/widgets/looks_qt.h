@@ -19,6 +19,10 @@ const QPalette& WSQprogramPalette();
 // The least contrast a text keeps against its background (WCAG AA).
 constexpr double kWSQminContrast = 4.5;
 
+// The contrast a greyed text (a control that cannot be used) has against its
+// background: plainly lighter than a live one, still legible.
+constexpr double kWSQgreyedContrast = 2.75;
+
 // The contrast ratio of two colours, 1 to 21, as WCAG defines it.
 double WSQcontrast(const QColor& a, const QColor& b);
 
@@ -38,6 +42,11 @@ void WSQpaintBackground(QPainter& painter, const QRect& rect, const WSCbase::Loo
 
 // The background's colour at point p of rect, as WSQpaintBackground fills it.
 QColor WSQbackgroundAt(const QRect& rect, const QPoint& p, const WSCbase::Looks& looks, const QPalette& palette);
+
+// The ink of a greyed text over the background that WSQpaintBackground fills
+// rect with: at each point kWSQgreyedContrast against the background there,
+// darker on a light background, lighter on a dark one.
+QBrush WSQgreyedInk(const QRect& rect, const WSCbase::Looks& looks, const QPalette& palette);
 
 // Draws the frame that shadowType and shadowThickness ask for
 // (1 sunken, 2 raised, 3 etched, -1 or 0 none) and returns the area inside it.

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QStyleHints>
 #include <QTimer>
 #include <algorithm>
@@ -437,31 +438,54 @@ void WSQtextView::layoutRows(size_t fromLine) {
   // Rows of earlier lines stay as they are.
   rows_.erase(std::lower_bound(rows_.begin(), rows_.end(), model_->lineStart(fromLine)), rows_.end());
   const qreal width = std::max<qreal>(viewport()->width() - 2 * kMargin, 2 * byte_width_);
+  QString chars;
+  std::vector<size_t> offsets;
+  std::vector<char> breakBefore;
   for (size_t line = fromLine; line < model_->lineCount(); ++line) {
-    const size_t end = model_->lineEnd(line);
-    size_t rowStart = model_->lineStart(line);
-    rows_.push_back(rowStart);
+    const size_t start = model_->lineStart(line), end = model_->lineEnd(line);
+    rows_.push_back(start);
+    // The line's characters (one unit each) and where a row may start:
+    // Unicode line breaking, so no row ends in an opening bracket nor starts
+    // with a closing one, 、 or 。, and a word of letters stays whole.
+    chars.clear();
+    offsets.clear();
+    walk(start, end, 0, [&](size_t at, int, char16_t c, qreal, qreal) {
+      chars += QChar(c);
+      offsets.push_back(at);
+      return true;
+    });
+    breakBefore.assign(offsets.size() + 1, 0);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, chars);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+      breakBefore[static_cast<size_t>(at)] = 1;
+    size_t first = 0;  // the row's first character
     for (;;) {
-      size_t breakAt = npos, lastSpace = npos;
-      walk(rowStart, end, 0, [&](size_t at, int len, char16_t c, qreal x, qreal a) {
-        if (x + a > width && at > rowStart) {
-          // A word of Latin letters moves whole to the next row; Japanese breaks anywhere.
-          const bool inWord = c > ' ' && c < 0x7F;
-          breakAt = (lastSpace != npos && inWord) ? lastSpace : at;
+      size_t breakAt = 0, i = first;
+      walk(offsets.empty() ? end : offsets[first], end, 0, [&](size_t, int, char16_t c, qreal x, qreal a) {
+        // Spaces may reach past the edge; the row breaks after them.
+        if (x + a > width && i > first && c != ' ' && c != '\t') {
+          breakAt = i;
+          while (breakAt > first && !breakBefore[breakAt]) --breakAt;
+          if (breakAt == first) breakAt = i;  // no chance to break: at the edge
           return false;
         }
-        if (c == ' ' || c == '\t' || c == 0x3000) lastSpace = at + static_cast<size_t>(len);
+        ++i;
         return true;
       });
-      if (breakAt == npos) break;
-      rows_.push_back(breakAt);
-      rowStart = breakAt;
+      if (breakAt == 0) break;
+      rows_.push_back(offsets[breakAt]);
+      first = breakAt;
     }
   }
 }
 
 int WSQtextView::visibleRows() const {
   return std::max(1, static_cast<int>((viewport()->height() - kMargin) / line_height_));
+}
+
+int WSQtextView::heightForRows(int rows) const {
+  const int bar = wrap_ ? 0 : horizontalScrollBar()->sizeHint().height();
+  return static_cast<int>(std::ceil(rows * line_height_)) + kMargin + 2 * frameWidth() + bar;
 }
 
 int WSQtextView::firstRow() const { return verticalScrollBar()->value(); }

@@ -72,6 +72,8 @@ class WSQtextView : public QAbstractScrollArea {
   int64_t scrollX() const { return scroll_x_; }
   // x of offset within its row, in pixels from the row's start.
   qreal xOf(size_t offset) const;
+  // The height that shows rows whole, with the sideways scroll bar if it can show.
+  int heightForRows(int rows) const;
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 

@@ -1,0 +1,101 @@
+#include "oneline_qt.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+bool WSQisLineBreak(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+void WSQkeepOneLine(QString& text, int& pos) {
+  auto breakFrom = [&text](qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i)
+      if (WSQisLineBreak(text[i].unicode())) return i;
+    return qsizetype(-1);
+  };
+  if (const qsizetype cut = breakFrom(0); cut >= 0) {
+    if (cut < pos) {
+      text.remove(cut, pos - cut);
+      pos = static_cast<int>(cut);
+    }
+    if (const qsizetype rest = breakFrom(cut); rest >= 0) text.truncate(rest);
+  }
+  for (qsizetype i = 0; i < text.size();) {
+    const QChar c = text[i];
+    if (c == u'\t') {
+      text[i++] = u' ';
+    } else if (c.category() == QChar::Other_Control) {
+      text.remove(i, 1);
+      if (i < pos) --pos;
+    } else {
+      ++i;
+    }
+  }
+}
+
+namespace {
+
+// A line edit starts a new undo step when its caret moves: moved away and
+// back, it keeps its caret and selection, and what comes next is a step of
+// its own.
+void startUndoStep(QLineEdit* edit) {
+  const int caret = edit->cursorPosition();
+  if (edit->hasSelectedText()) {
+    const int start = edit->selectionStart(), end = start + edit->selectionLength();
+    const int anchor = caret == start ? end : start;
+    edit->setCursorPosition(anchor);
+    if (caret < anchor)
+      edit->cursorBackward(true, anchor - caret);
+    else
+      edit->cursorForward(true, caret - anchor);
+  } else if (!edit->text().isEmpty()) {
+    edit->setCursorPosition(caret > 0 ? caret - 1 : caret + 1);
+    edit->setCursorPosition(caret);
+  }
+}
+
+// The clipboard's first line in place of the selection, as one step.
+void pasteOneLine(QLineEdit* edit) {
+  if (edit->isReadOnly()) return;
+  QString text = QGuiApplication::clipboard()->text();
+  int end = static_cast<int>(text.size());
+  WSQkeepOneLine(text, end);
+  if (text.isEmpty() && !edit->hasSelectedText()) return;
+  startUndoStep(edit);
+  edit->insert(text);
+  startUndoStep(edit);
+}
+
+class OneLinePaste : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* edit = static_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+      if (edit->isReadOnly()) return false;
+      pasteOneLine(edit);
+      return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+      // The line edit's own menu, its paste the same as Ctrl+V.
+      QMenu* menu = edit->createStandardContextMenu();
+      for (QAction* action : menu->actions())
+        if (QObject::disconnect(action, &QAction::triggered, edit, &QLineEdit::paste) ||
+            QObject::disconnect(action, SIGNAL(triggered()), edit, SLOT(paste())))
+          QObject::connect(action, &QAction::triggered, edit, [edit] { pasteOneLine(edit); });
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void WSQpasteOneLine(QLineEdit* edit) { edit->installEventFilter(new OneLinePaste(edit)); }

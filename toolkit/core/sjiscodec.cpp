@@ -202,6 +202,13 @@ int charLength(const unsigned char* p, size_t avail) {
   return avail == 0 ? 0 : tables().length(p, avail);
 }
 
+size_t wholeLength(const char* p, size_t len) {
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
+  size_t at = 0;
+  while (at + 1 < len) at += static_cast<size_t>(tables().length(b + at, len - at));
+  return at + 1 == len && isLeadByte(b[at]) ? at : len;
+}
+
 size_t advance(const char* p, size_t len, size_t nchars) {
   size_t used = 0;
   walk(reinterpret_cast<const uint8_t*>(p), len, nchars, &used);

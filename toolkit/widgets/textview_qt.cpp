@@ -264,6 +264,42 @@ void WSQtextView::textAppended(size_t oldSize) {
   if (rowOf(oldSize) < static_cast<size_t>(firstRow() + visibleRows())) viewport()->update();
 }
 
+WSQtextView::State WSQtextView::switchModel(TextModel* model) {
+  State kept{caret_,
+             anchor_,
+             preferred_x_,
+             std::move(history_),
+             std::move(checkpoints_),
+             sideways_,
+             scroll_x_,
+             verticalScrollBar()->value(),
+             std::move(rows_)};
+  history_.clear();
+  checkpoints_.clear();
+  rows_.clear();
+  preferred_x_ = -1;
+  model_ = model;
+  textReset();
+  return kept;
+}
+
+void WSQtextView::restoreModel(TextModel* model, State&& state) {
+  model_ = model;
+  caret_ = state.caret;
+  anchor_ = state.anchor;
+  preferred_x_ = state.preferredX;
+  history_ = std::move(state.history);
+  checkpoints_ = std::move(state.checkpoints);
+  sideways_ = state.sideways;
+  rows_ = std::move(state.rows);
+  checkPositions();
+  updateScrollBars();
+  verticalScrollBar()->setValue(state.firstRow);
+  setScrollX(state.scrollX);
+  restartBlink();
+  viewport()->update();
+}
+
 void WSQtextView::setReadOnly(bool readOnly) {
   if (read_only_ == readOnly) return;
   read_only_ = readOnly;

@@ -36,6 +36,24 @@ class WSQtextView : public QAbstractScrollArea {
   // The program appended to text that was oldSize bytes long: caret stays, history cleared.
   void textAppended(size_t oldSize);
 
+  // What the view holds for its text beyond the bytes: caret, selection, scroll position, undo
+  // history and what it measured.
+  struct State {
+    size_t caret = 0, anchor = 0;
+    qreal preferredX = -1;
+    EditHistory history;
+    LineCheckpoints checkpoints;
+    SidewaysRange sideways;
+    int64_t scrollX = 0;
+    int firstRow = 0;
+    std::vector<size_t> rows;
+  };
+  // Shows model in place of the text shown so far, from its start with an empty history, and
+  // returns what the view held for that text.
+  State switchModel(TextModel* model);
+  // Shows model again with what switchModel returned for it; the model holds the same bytes.
+  void restoreModel(TextModel* model, State&& state);
+
   void setReadOnly(bool readOnly);
   bool isReadOnly() const { return read_only_; }
 

@@ -17,7 +17,10 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 
+#include "noroom_qt.h"
 #include "refusal_qt.h"
 #include "sjiscodec_qt.h"
 #include "textmodel.h"
@@ -334,23 +337,51 @@ void WSQtextView::checkPositions() const {
   assert(snap(caret_) == caret_ && snap(anchor_) == anchor_);
 }
 
-void WSQtextView::apply(const EditHistory::Change& change) {
-  for (const EditHistory::Piece& p : change.splices) splice(p.at, p.removed, p.inserted);
+void WSQtextView::applyPieces(const std::vector<EditHistory::Piece>& pieces) {
+  size_t made = 0;
+  try {
+    for (; made < pieces.size(); ++made) splice(pieces[made].at, pieces[made].removed, pieces[made].inserted);
+  } catch (const std::bad_alloc&) {
+    takeBack(pieces, made);
+    throw;
+  }
+}
+
+void WSQtextView::takeBack(const std::vector<EditHistory::Piece>& pieces, size_t made) {
+  // The last first; each gives the text back a size it had a moment ago.
+  while (made-- > 0) splice(pieces[made].at, pieces[made].inserted.size(), pieces[made].taken);
+}
+
+void WSQtextView::finishEdit(const EditHistory::Selection& s) {
   // Bytes put in whole may leave an offset inside a character (a lone lead byte before them).
-  const EditHistory::Selection& s = change.selection;
   caret_ = snap(s.caret);
   anchor_ = s.anchor == s.caret ? caret_ : snap(s.anchor);
   checkPositions();
   afterEdit();
 }
 
+// The text changes first and the history after: a step that cannot be recorded is taken back.
 void WSQtextView::perform(EditHistory::Step step, EditHistory::Kind kind) {
   if (read_only_) return;
-  const EditHistory::Change change = history_.record(std::move(step), kind);
-  if (change.changesText()) return apply(change);
-  // Nothing changed: the caret moves as after the edit.
-  anchor_ = snap(change.selection.anchor);
-  moveCaret(snap(change.selection.caret), true);
+  std::vector<EditHistory::Piece> pieces;
+  for (const EditHistory::Splice& s : step.splices)
+    if (s.removed != s.inserted) pieces.push_back({s.at, s.removed.size(), s.inserted, s.removed});
+  const EditHistory::Selection after = step.after;
+  if (pieces.empty()) {
+    history_.record(std::move(step), kind);  // ends a typed run
+    // Nothing changed: the caret moves as after the edit.
+    anchor_ = snap(after.anchor);
+    moveCaret(snap(after.caret), true);
+    return;
+  }
+  applyPieces(pieces);
+  try {
+    history_.record(std::move(step), kind);
+  } catch (const std::bad_alloc&) {
+    takeBack(pieces, pieces.size());
+    throw;
+  }
+  finishEdit(after);
 }
 
 void WSQtextView::replace(size_t from, size_t to, const std::string& bytes, EditHistory::Kind kind) {
@@ -366,12 +397,41 @@ void WSQtextView::afterEdit() {
   if (onEdited) onEdited();
 }
 
+template <class F>
+void WSQtextView::guarded(const char* failed, F&& edit) {
+  try {
+    edit();
+  } catch (const std::bad_alloc&) {
+    WSQtellNoRoom(QString::fromUtf8(failed));
+  }
+}
+
 void WSQtextView::undo() {
-  if (history_.canUndo() && !read_only_) apply(history_.undo());
+  if (!history_.canUndo() || read_only_) return;
+  guarded("元に戻せませんでした", [this] {
+    const EditHistory::Change change = history_.undo();
+    try {
+      applyPieces(change.splices);
+    } catch (const std::bad_alloc&) {
+      history_.cancelUndo();
+      throw;
+    }
+    finishEdit(change.selection);
+  });
 }
 
 void WSQtextView::redo() {
-  if (history_.canRedo() && !read_only_) apply(history_.redo());
+  if (!history_.canRedo() || read_only_) return;
+  guarded("やり直せませんでした", [this] {
+    const EditHistory::Change change = history_.redo();
+    try {
+      applyPieces(change.splices);
+    } catch (const std::bad_alloc&) {
+      history_.cancelRedo();
+      throw;
+    }
+    finishEdit(change.selection);
+  });
 }
 
 void WSQtextView::refuse(const QString& characters) {
@@ -413,31 +473,47 @@ void WSQtextView::insertInput(const QString& text, EditHistory::Kind kind) {
 
 QMimeData* WSQtextView::mimeOfSelection() const {
   const std::string bytes = selectedBytes();
-  auto* mime = new QMimeData;
+  auto mime = std::make_unique<QMimeData>();
   mime->setText(sjis::decode(bytes.data(), bytes.size()));
   mime->setData(QLatin1String(kBytesMime), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return mime;
+  return mime.release();
+}
+
+void WSQtextView::copyNow() const {
+  if (hasSelection()) QGuiApplication::clipboard()->setMimeData(mimeOfSelection());
 }
 
 void WSQtextView::copy() const {
-  if (hasSelection()) QGuiApplication::clipboard()->setMimeData(mimeOfSelection());
+  const_cast<WSQtextView*>(this)->guarded("コピーできませんでした", [this] { copyNow(); });
 }
 
 void WSQtextView::cut() {
   if (!hasSelection() || read_only_) return;
-  copy();
-  deleteSelection();
+  guarded("切り取りできませんでした", [this] {
+    copyNow();
+    deleteSelectionNow();
+  });
 }
 
 void WSQtextView::paste() {
   if (read_only_) return;
-  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
-  std::string bytes;
-  if (bytesOfMime(QGuiApplication::clipboard()->mimeData(), from, to, &bytes))
-    replace(from, to, bytes, EditHistory::Kind::Other);
+  guarded("貼り付けできませんでした", [this] {
+    const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+    std::string bytes;
+    if (bytesOfMime(QGuiApplication::clipboard()->mimeData(), from, to, &bytes))
+      replace(from, to, bytes, EditHistory::Kind::Other);
+  });
 }
 
 void WSQtextView::deleteSelection() {
+  guarded("削除できませんでした", [this] { deleteSelectionNow(); });
+}
+
+void WSQtextView::removeNow(size_t from, size_t to) {
+  guarded("削除できませんでした", [&] { replace(from, to, std::string(), EditHistory::Kind::Other); });
+}
+
+void WSQtextView::deleteSelectionNow() {
   if (hasSelection())
     replace(std::min(caret_, anchor_), std::max(caret_, anchor_), std::string(), EditHistory::Kind::Other);
 }
@@ -865,39 +941,39 @@ bool WSQtextView::handleEdit(QKeyEvent* e) {
     if (from != to)
       deleteSelection();
     else if (e->matches(K::DeleteStartOfWord))
-      replace(wordStart(previousBoundary(caret_)), caret_, std::string(), EditHistory::Kind::Other);
+      removeNow(wordStart(previousBoundary(caret_)), caret_);
     else
-      replace(caret_, wordEnd(caret_), std::string(), EditHistory::Kind::Other);
+      removeNow(caret_, wordEnd(caret_));
     return true;
   }
   if (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier)) {
     if (from != to)
       deleteSelection();
     else if (caret_ > 0)
-      replace(previousBoundary(caret_), caret_, std::string(), EditHistory::Kind::Other);
+      removeNow(previousBoundary(caret_), caret_);
     return true;
   }
   if (e->matches(K::Delete) || (e->key() == Qt::Key_Delete && mods == Qt::NoModifier)) {
     if (from != to)
       deleteSelection();
     else if (caret_ < model_->size())
-      replace(caret_, nextBoundary(caret_), std::string(), EditHistory::Kind::Other);
+      removeNow(caret_, nextBoundary(caret_));
     return true;
   }
   // Return and Enter, with Shift or Ctrl too, make a line break: LF, the only one there is.
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
       !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
-    replace(from, to, "\n", EditHistory::Kind::Typed);
+    guarded("入力できませんでした", [&] { replace(from, to, "\n", EditHistory::Kind::Typed); });
     return true;
   }
   if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
-    replace(from, to, "\t", EditHistory::Kind::Typed);
+    guarded("入力できませんでした", [&] { replace(from, to, "\t", EditHistory::Kind::Typed); });
     return true;
   }
   const QString text = e->text();
   if (!text.isEmpty() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
       (text.at(0).unicode() >= 0x20 || text.at(0).isSurrogate()) && text.at(0).unicode() != 0x7F) {
-    insertInput(text, EditHistory::Kind::Typed);
+    guarded("入力できませんでした", [&] { insertInput(text, EditHistory::Kind::Typed); });
     return true;
   }
   return false;
@@ -960,9 +1036,11 @@ void WSQtextView::inputMethodEvent(QInputMethodEvent* e) {
       to = from;
       for (int i = 0; i < e->replacementLength(); ++i) to = nextBoundary(to);
     }
-    std::string bytes;
-    if (commit.isEmpty() || bytesOfInput(commit, from, to, &bytes))
-      replace(from, to, bytes, EditHistory::Kind::Typed);
+    guarded("入力できませんでした", [&] {
+      std::string bytes;
+      if (commit.isEmpty() || bytesOfInput(commit, from, to, &bytes))
+        replace(from, to, bytes, EditHistory::Kind::Typed);
+    });
   }
   preedit_ = e->preeditString();
   preedit_cursor_ = static_cast<int>(preedit_.size());
@@ -1039,8 +1117,11 @@ void WSQtextView::mouseMoveEvent(QMouseEvent* e) {
     if ((e->position().toPoint() - press_pos_).manhattanLength() < QApplication::startDragDistance()) return;
     press_in_selection_ = false;
     dropped_here_ = false;
+    QMimeData* mime = nullptr;
+    guarded("ドラッグできませんでした", [&] { mime = mimeOfSelection(); });
+    if (!mime) return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(mimeOfSelection());
+    drag->setMimeData(mime);
     const Qt::DropAction done = drag->exec(read_only_ ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction);
     if (done == Qt::MoveAction && !dropped_here_) deleteSelection();
     return;
@@ -1115,18 +1196,27 @@ void WSQtextView::dragLeaveEvent(QDragLeaveEvent*) {
   viewport()->update();
 }
 
+// A drop that cannot be made is not accepted: the program it came from keeps its text.
 void WSQtextView::dropEvent(QDropEvent* e) {
   drop_pos_ = npos;
   viewport()->update();
+  bool dropped = false;
+  if (!read_only_) guarded("ドロップできませんでした", [&] { dropped = drop(e); });
+  if (dropped)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+bool WSQtextView::drop(QDropEvent* e) {
   const size_t at = offsetAt(e->position().toPoint());
   std::string bytes;
-  if (read_only_ || !bytesOfMime(e->mimeData(), at, at, &bytes)) return e->ignore();
+  if (!bytesOfMime(e->mimeData(), at, at, &bytes)) return false;
   const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
   if (e->source() == this && e->dropAction() == Qt::MoveAction) {
     // A move inside the view: one step that takes the text out and puts it in.
     dropped_here_ = true;
-    e->acceptProposedAction();
-    if (at >= from && at <= to) return;
+    if (at >= from && at <= to) return true;
     const std::string moved = model_->text().substr(from, to - from);
     EditHistory::Step step{{}, selection(), {}};
     size_t insertAt = at;
@@ -1140,9 +1230,9 @@ void WSQtextView::dropEvent(QDropEvent* e) {
     }
     step.after = {insertAt + bytes.size(), insertAt};  // the moved text stays selected
     perform(std::move(step), EditHistory::Kind::Other);
-    return;
+    return true;
   }
   // From elsewhere: the dropped text goes in selected; undo gives back the selection as it was.
-  e->acceptProposedAction();
   perform({{{at, std::string(), bytes}}, selection(), {at + bytes.size(), at}}, EditHistory::Kind::Other);
+  return true;
 }

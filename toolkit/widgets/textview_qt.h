@@ -142,9 +142,25 @@ class WSQtextView : public QAbstractScrollArea {
   // ---- editing ----
   // Replaces [from, to) by bytes as one user edit; the caret goes after them.
   void replace(size_t from, size_t to, const std::string& bytes, EditHistory::Kind kind);
-  // Records a new step of the caller's and applies it.
+  // Applies a new step of the caller's and records it.
   void perform(EditHistory::Step step, EditHistory::Kind kind);
-  void apply(const EditHistory::Change& change);
+  // Makes the pieces in order; when one runs out of memory, those made are taken back and the
+  // exception goes on.
+  void applyPieces(const std::vector<EditHistory::Piece>& pieces);
+  // Takes back the first `made` pieces, the last first.
+  void takeBack(const std::vector<EditHistory::Piece>& pieces, size_t made);
+  // After the text changed: the caret and anchor where selection says.
+  void finishEdit(const EditHistory::Selection& selection);
+  // Runs an edit of the user's. When it runs out of memory, the text, caret and history stay as
+  // they were and the user is told 「メモリが足りないため、<failed>！」.
+  template <class F>
+  void guarded(const char* failed, F&& edit);
+  void copyNow() const;
+  void deleteSelectionNow();
+  // Removes [from, to) as one edit, guarded.
+  void removeNow(size_t from, size_t to);
+  // Puts what is dropped in; false when nothing can go in.
+  bool drop(QDropEvent* e);
   void splice(size_t at, size_t removed, std::string_view inserted);
   EditHistory::Selection selection() const { return {caret_, anchor_}; }
   void checkPositions() const;  // asserts the caret and anchor sit on boundaries inside the text

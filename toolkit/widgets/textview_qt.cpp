@@ -352,11 +352,19 @@ void WSQtextView::takeBack(const std::vector<EditHistory::Piece>& pieces, size_t
   while (made-- > 0) splice(pieces[made].at, pieces[made].inserted.size(), pieces[made].taken);
 }
 
+// The edit is made and recorded: what follows cannot take it back. Where memory is short, the
+// caret stays where the edit put it and the screen catches up at the next paint; the
+// value-change procedures run in any case.
 void WSQtextView::finishEdit(const EditHistory::Selection& s) {
-  // Bytes put in whole may leave an offset inside a character (a lone lead byte before them).
-  caret_ = snap(s.caret);
-  anchor_ = s.anchor == s.caret ? caret_ : snap(s.anchor);
-  checkPositions();
+  try {
+    // Bytes put in whole may leave an offset inside a character (a lone lead byte before them).
+    caret_ = snap(s.caret);
+    anchor_ = s.anchor == s.caret ? caret_ : snap(s.anchor);
+    checkPositions();
+  } catch (const std::bad_alloc&) {
+    caret_ = std::min(s.caret, model_->size());
+    anchor_ = std::min(s.anchor, model_->size());
+  }
   afterEdit();
 }
 
@@ -391,8 +399,11 @@ void WSQtextView::replace(size_t from, size_t to, const std::string& bytes, Edit
 
 void WSQtextView::afterEdit() {
   preferred_x_ = -1;
-  ensureCaretVisible();
-  restartBlink();
+  try {
+    ensureCaretVisible();
+    restartBlink();
+  } catch (const std::bad_alloc&) {
+  }
   viewport()->update();
   if (onEdited) onEdited();
 }

@@ -352,7 +352,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"UndefinedPairEndsBefore", "\x85\x81\x40", 0},
                       PieceCase{"UndefinedPairEndsAfter85", "\x85\x81\x40", 1},
                       PieceCase{"UndefinedPairEndsAfter81", "\x85\x81\x40", 2},
-                      PieceCase{"UndefinedPairEndsAfter40", "\x85\x81\x40", 3}),
+                      PieceCase{"UndefinedPairEndsAfter40", "\x85\x81\x40", 3},
+                      // A run of lead-range bytes: 81 81 is a character, then 81 40.
+                      PieceCase{"LeadRunEndsInsideTheSecond", "\x81\x81\x81\x40", 3},
+                      PieceCase{"LeadRunEndsAfterTheFirst", "\x81\x81\x81\x40", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a size past 4 GiB -------------------------------------------------------

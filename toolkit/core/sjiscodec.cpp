@@ -204,8 +204,12 @@ int charLength(const unsigned char* p, size_t avail) {
 
 size_t wholeLength(const char* p, size_t len) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
-  size_t at = 0;
-  while (at + 1 < len) at += static_cast<size_t>(tables().length(b + at, len - at));
+  // A byte that can be no lead ends a character, whether alone or as a trail: the walk starts
+  // after the last one.
+  size_t at = len;
+  while (at > 0 && isLeadByte(b[at - 1])) --at;
+  const Tables& t = tables();
+  while (at + 1 < len) at += static_cast<size_t>(t.length(b + at, len - at));
   return at + 1 == len && isLeadByte(b[at]) ? at : len;
 }
 

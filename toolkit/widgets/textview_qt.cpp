@@ -409,7 +409,7 @@ void WSQtextView::afterEdit() {
 }
 
 template <class F>
-void WSQtextView::guarded(const char* failed, F&& edit) {
+void WSQtextView::guarded(const char* failed, F&& edit) const {
   try {
     edit();
   } catch (const std::bad_alloc&) {
@@ -495,7 +495,7 @@ void WSQtextView::copyNow() const {
 }
 
 void WSQtextView::copy() const {
-  const_cast<WSQtextView*>(this)->guarded("コピーできませんでした", [this] { copyNow(); });
+  guarded("コピーできませんでした", [this] { copyNow(); });
 }
 
 void WSQtextView::cut() {

@@ -154,7 +154,7 @@ class WSQtextView : public QAbstractScrollArea {
   // Runs an edit of the user's. When it runs out of memory, the text, caret and history stay as
   // they were and the user is told 「メモリが足りないため、<failed>！」.
   template <class F>
-  void guarded(const char* failed, F&& edit);
+  void guarded(const char* failed, F&& edit) const;
   void copyNow() const;
   void deleteSelectionNow();
   // Removes [from, to) as one edit, guarded.

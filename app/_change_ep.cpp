@@ -87,13 +87,13 @@ void change_ep(WSCbase*) {
   try {
     count = replace_all(text, std::strlen(text), search, std::strlen(search), replacement, std::strlen(replacement),
                         result);
+    // With nothing found the text stays as it is, and a set of the same text would change nothing.
+    // The editor takes the new text whole or, short of room for its lines, not at all.
+    if (count > 0) newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::move(result)));
   } catch (const std::bad_alloc&) {
     report_no_room();
     return;
   }
-
-  // With nothing found the text stays as it is, and a set of the same text would change nothing.
-  if (count > 0) newtext_000->setProperty(_WSNlabelString(), WSCvariant(std::move(result)));
 
   char message[64];
   format_count_message(message, count);

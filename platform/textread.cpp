@@ -29,6 +29,7 @@ struct ReadStream {
   size_t pos = 0, end = 0;    // converted bytes not yet handed out
   bool heldCr = false;        // a CR ended the last chunk: its LF may come next
   bool atEnd = false;
+  WPreadOptions options;
 };
 
 // The read streams that are open, for their size at open.
@@ -69,6 +70,24 @@ size_t crlfToLf(char* d, size_t n) {
   return out;
 }
 
+// Reads up to want bytes at offset, as WPreadAll, meeting the test fault of
+// options when it lies in reach.
+ssize_t readAt(const WPreadOptions& o, int fd, char* buf, size_t want, off_t offset) {
+  using Fault = WPreadOptions::Fault;
+  const unsigned long long from = static_cast<unsigned long long>(offset);
+  if (o.fault == Fault::None || from + want <= o.faultAt) return WPreadAll(fd, buf, want, offset);
+  if (o.fault == Fault::IoError) {
+    errno = EIO;
+    return -1;
+  }
+  ssize_t got = WPreadAll(fd, buf, want, offset);
+  if (got < 0) return got;
+  const size_t before = o.faultAt > from ? static_cast<size_t>(o.faultAt - from) : 0;
+  if (o.fault == Fault::Shrunk) got = std::min(got, static_cast<ssize_t>(before));
+  if (o.fault == Fault::Nul && o.faultAt >= from && before < static_cast<size_t>(got)) buf[before] = '\0';
+  return got;
+}
+
 // Bytes to read next: a chunk, no further than the size at open.
 size_t nextReadSize(const ReadStream* s, size_t room) {
   if (s->limit == 0) return room;
@@ -85,8 +104,12 @@ bool refill(ReadStream* s) {
     if (s->heldCr) s->buf[have++] = '\r';
     s->heldCr = false;
     const size_t want = nextReadSize(s, kChunk - have);
-    const ssize_t got = want ? WPreadAll(s->fd, s->buf + have, want, s->offset) : 0;
+    const ssize_t got = want ? readAt(s->options, s->fd, s->buf + have, want, s->offset) : 0;
     if (got < 0) return false;
+    if (s->limit != 0 && static_cast<size_t>(got) < want) {
+      errno = EIO;  // the file ends before its size at open: it was cut meanwhile
+      return false;
+    }
     if (std::memchr(s->buf + have, '\0', static_cast<size_t>(got))) {
       errno = EILSEQ;
       return false;
@@ -162,22 +185,30 @@ int openRegular(const std::string& path, struct stat* st) {
 // Reads through what the stream will read, so that a file holding a NUL
 // byte, or one that cannot be read in full, is refused before anything of
 // it is handed out (the second read then mostly comes from the page cache).
-// 0, or an errno.
-int readAhead(int fd, off_t limit, char* buf) {
+// A file that ends before its size at open cannot be read in full. 0, or an
+// errno.
+int readAhead(int fd, off_t limit, char* buf, const WPreadOptions& options) {
+  WPreadOptions faults = options;
+  if (!options.faultInCheck) faults.fault = WPreadOptions::Fault::None;
   for (off_t at = 0;;) {
     const size_t want = limit == 0 ? kChunk : static_cast<size_t>(std::min<off_t>(kChunk, limit - at));
     if (want == 0) return 0;
-    const ssize_t got = WPreadAll(fd, buf, want, at);
+    const ssize_t got = readAt(faults, fd, buf, want, at);
     if (got < 0) return errno;
     if (std::memchr(buf, '\0', static_cast<size_t>(got))) return EILSEQ;
-    if (static_cast<size_t>(got) < want) return 0;
+    if (static_cast<size_t>(got) < want) return limit == 0 ? 0 : EIO;
     at += got;
   }
 }
 
 }  // namespace
 
-FILE* WPopenTextRead(const std::string& path) {
+WPreadOptions& WPtextReadDefaults() {
+  static WPreadOptions options;
+  return options;
+}
+
+FILE* WPopenTextRead(const std::string& path, const WPreadOptions& options) {
   struct stat st;
   const int fd = openRegular(path, &st);
   if (fd < 0) return nullptr;
@@ -189,7 +220,8 @@ FILE* WPopenTextRead(const std::string& path) {
     s->limit = st.st_size > 0 ? st.st_size : 0;
     s->sizeAtOpen = static_cast<unsigned long long>(s->limit);
     s->buf = buf;
-    err = readAhead(fd, s->limit, buf);
+    s->options = options;
+    if (options.checkFirst) err = readAhead(fd, s->limit, buf, options);
   }
   FILE* fp = nullptr;
   if (!err) {

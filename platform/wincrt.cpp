@@ -20,7 +20,7 @@ FILE* WPfopen(const char* path, const char* mode) {
     errno = EILSEQ;
     return nullptr;
   }
-  if (std::strcmp(mode, "rt") == 0 || std::strcmp(mode, "r") == 0) return WPopenTextRead(native);
+  if (std::strcmp(mode, "rt") == 0 || std::strcmp(mode, "r") == 0) return WPopenTextRead(native, WPtextReadDefaults());
   if (std::strcmp(mode, "wt") == 0 || std::strcmp(mode, "w") == 0) return WPopenTextWrite(native);
   return std::fopen(native.c_str(), mode);
 }

@@ -7,7 +7,8 @@
 //
 //   "rt", "r"  text-mode reading (textread.h): each CR LF becomes LF; only
 //              regular files open; the stream ends at the file's size at
-//              open, which WPsizeAtOpen tells.
+//              open, which WPsizeAtOpen tells; a file cut shorter
+//              meanwhile is a read error (ferror).
 //   "wt", "w"  text-mode writing (safewrite.h): each LF is written as CR LF;
 //              only regular files open (no FIFO, no device);
 //              a failure is reported by fputs or fclose and leaves the old

@@ -1,4 +1,5 @@
 #include "WSCstring.h"
+#include "sjiscodec.h"
 
 // The default encoding is Shift_JIS and every text is held in it, so no
 // conversion happens here: the encoding argument only names what the bytes are.
@@ -23,3 +24,5 @@ void WSCstring::addString(const char* text) {
 WSCstring::operator char*() const { return const_cast<char*>(bytes_.c_str()); }
 WSCstring::operator WSCvariant() const { return getVariant(); }
 WSCvariant WSCstring::getVariant() const { return WSCvariant(bytes_); }
+
+size_t WSGFwholeCharacters(const char* text, size_t len) { return text ? sjis::wholeLength(text, len) : 0; }

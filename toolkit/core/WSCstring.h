@@ -1,5 +1,6 @@
 // A toolkit string: bytes in the application's default encoding (Shift_JIS here).
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "WSCvariant.h"
@@ -25,3 +26,8 @@ class WSCstring {
  private:
   std::string bytes_;
 };
+
+// Of len bytes of text in the default encoding that begin on a character
+// boundary, how many end on one that no byte coming after can move: a last
+// lead byte may yet pair with the byte that follows it.
+size_t WSGFwholeCharacters(const char* text, size_t len);

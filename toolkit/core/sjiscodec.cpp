@@ -202,6 +202,17 @@ int charLength(const unsigned char* p, size_t avail) {
   return avail == 0 ? 0 : tables().length(p, avail);
 }
 
+size_t wholeLength(const char* p, size_t len) {
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
+  // A byte that can be no lead ends a character, whether alone or as a trail: the walk starts
+  // after the last one.
+  size_t at = len;
+  while (at > 0 && isLeadByte(b[at - 1])) --at;
+  const Tables& t = tables();
+  while (at + 1 < len) at += static_cast<size_t>(t.length(b + at, len - at));
+  return at + 1 == len && isLeadByte(b[at]) ? at : len;
+}
+
 size_t advance(const char* p, size_t len, size_t nchars) {
   size_t used = 0;
   walk(reinterpret_cast<const uint8_t*>(p), len, nchars, &used);

@@ -38,6 +38,11 @@ char16_t decodeChar(const unsigned char* p, size_t avail, int* len);
 // Bytes taken by the character at p (1 or 2) when avail bytes are readable there; 0 if avail is 0.
 int charLength(const unsigned char* p, size_t avail);
 
+// Of len bytes that begin on a character boundary, the bytes up to the last boundary that no
+// byte coming after them can move: all of them, unless the last is a lead byte that is not the
+// trail of a character, which may pair with the byte that follows.
+size_t wholeLength(const char* p, size_t len);
+
 // Byte count of the first nchars characters of p[0, len), or len if it holds fewer characters.
 size_t advance(const char* p, size_t len, size_t nchars);
 

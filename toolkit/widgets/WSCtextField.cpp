@@ -10,6 +10,11 @@
 #include "textmodel.h"
 #include "textview_qt.h"
 
+struct WSCtextField::Kept {
+  std::unique_ptr<TextModel> model;
+  WSQtextView::State view;
+};
+
 WSCtextField::WSCtextField(WSCbase* parent, const char* name)
     : WSCbase(parent, name), model_(std::make_unique<TextModel>()) {
   looks_.width = 200;
@@ -73,3 +78,26 @@ long WSCtextField::addString(const char* text, long) {
   execProcedure(WSEV_VALUE_CH);
   return 1;
 }
+
+void WSCtextField::clearKeeping() {
+  auto kept = std::make_unique<Kept>();
+  auto empty = std::make_unique<TextModel>();
+  dropKept();
+  const bool held = model_->size() > 0;
+  kept->model = std::move(model_);
+  model_ = std::move(empty);
+  kept->view = view_->switchModel(model_.get());
+  kept_ = std::move(kept);
+  if (held) execProcedure(WSEV_VALUE_CH);
+}
+
+void WSCtextField::restoreKept() {
+  if (!kept_) return;
+  const std::unique_ptr<Kept> kept = std::move(kept_);
+  const bool differs = kept->model->text() != model_->text();
+  model_ = std::move(kept->model);  // the text since goes here, unless someone holds it
+  view_->restoreModel(model_.get(), std::move(kept->view));
+  if (differs) execProcedure(WSEV_VALUE_CH);
+}
+
+void WSCtextField::dropKept() { kept_.reset(); }

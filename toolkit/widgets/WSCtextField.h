@@ -26,6 +26,18 @@ class WSCtextField : public WSCbase {
   // Three lines high, with room for the sideways scroll bar.
   void leastUsableSize(int* width, int* height) const override;
 
+  // Empties the field as a set of "" does (the value-change procedures run
+  // when it held text), and keeps what it held for restoreKept: the text
+  // (not copied), the caret, selection, scroll position and undo history.
+  // Throws std::bad_alloc, with nothing changed, when that cannot be done.
+  void clearKeeping();
+  // Gives back what clearKeeping kept, in place of the text since, without
+  // allocating; the value-change procedures run when the text differs.
+  // Nothing when nothing is kept.
+  void restoreKept();
+  // Lets go of what clearKeeping kept (the text goes once no one holds it).
+  void dropKept();
+
  protected:
   void looksChanged() override;
   void sensitivityChanged() override;
@@ -34,7 +46,10 @@ class WSCtextField : public WSCbase {
   std::shared_ptr<const std::string> text() const;
   void setText(std::shared_ptr<std::string> bytes);
 
+  struct Kept;
+
   std::unique_ptr<TextModel> model_;
+  std::unique_ptr<Kept> kept_;
   WSQtextView* view_ = nullptr;
   std::string work_back_color_ = "DEF11";
   unsigned char enable_input_ = 1;

@@ -32,6 +32,7 @@ class EditHistory {
   struct Piece {
     size_t at, removed;
     std::string_view inserted;
+    std::string_view taken;  // the bytes it removes: what takes it back
   };
   struct Change {
     std::vector<Piece> splices;
@@ -42,13 +43,20 @@ class EditHistory {
   // Records an edit; splices that change nothing are left out. Returns what to apply: the
   // splices that change the text (none when nothing changes, and then nothing is recorded) and
   // the selection after it. Clears what could be redone once the text changes.
-  Change record(Step step, Kind kind);
+  // Each of record, undo and redo changes nothing when it throws (std::bad_alloc); record then
+  // leaves the step as it was given.
+  Change record(Step&& step, Kind kind);
+  Change record(const Step& step, Kind kind) { return record(Step(step), kind); }
   // The next typed character starts a step of its own (the caret moved, for one).
   void breakRun() { run_open_ = false; }
   // The last step undone, or the last undone step done again. Nothing to apply when there is
   // none.
   Change undo();
   Change redo();
+  // Takes back the last undo or redo, whose change could not be applied: the history is as
+  // before it. Allocates nothing.
+  void cancelUndo();
+  void cancelRedo();
   void clear();
 
   bool canUndo() const { return !undo_.empty(); }
@@ -59,4 +67,5 @@ class EditHistory {
 
   std::vector<Step> undo_, redo_;
   bool run_open_ = false;  // the last step is a typed run the next typed character may join
+  bool run_was_open_ = false;  // run_open_ before the last undo or redo
 };

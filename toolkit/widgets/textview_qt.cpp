@@ -18,7 +18,10 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 
+#include "noroom_qt.h"
 #include "refusal_qt.h"
 #include "sjiscodec_qt.h"
 #include "textmodel.h"
@@ -265,6 +268,42 @@ void WSQtextView::textAppended(size_t oldSize) {
   if (rowOf(oldSize) < static_cast<size_t>(firstRow() + visibleRows())) viewport()->update();
 }
 
+WSQtextView::State WSQtextView::switchModel(TextModel* model) {
+  State kept{caret_,
+             anchor_,
+             preferred_x_,
+             std::move(history_),
+             std::move(checkpoints_),
+             sideways_,
+             scroll_x_,
+             verticalScrollBar()->value(),
+             std::move(rows_)};
+  history_.clear();
+  checkpoints_.clear();
+  rows_.clear();
+  preferred_x_ = -1;
+  model_ = model;
+  textReset();
+  return kept;
+}
+
+void WSQtextView::restoreModel(TextModel* model, State&& state) {
+  model_ = model;
+  caret_ = state.caret;
+  anchor_ = state.anchor;
+  preferred_x_ = state.preferredX;
+  history_ = std::move(state.history);
+  checkpoints_ = std::move(state.checkpoints);
+  sideways_ = state.sideways;
+  rows_ = std::move(state.rows);
+  checkPositions();
+  updateScrollBars();
+  verticalScrollBar()->setValue(state.firstRow);
+  setScrollX(state.scrollX);
+  restartBlink();
+  viewport()->update();
+}
+
 void WSQtextView::setReadOnly(bool readOnly) {
   if (read_only_ == readOnly) return;
   read_only_ = readOnly;
@@ -299,23 +338,59 @@ void WSQtextView::checkPositions() const {
   assert(snap(caret_) == caret_ && snap(anchor_) == anchor_);
 }
 
-void WSQtextView::apply(const EditHistory::Change& change) {
-  for (const EditHistory::Piece& p : change.splices) splice(p.at, p.removed, p.inserted);
-  // Bytes put in whole may leave an offset inside a character (a lone lead byte before them).
-  const EditHistory::Selection& s = change.selection;
-  caret_ = snap(s.caret);
-  anchor_ = s.anchor == s.caret ? caret_ : snap(s.anchor);
-  checkPositions();
+void WSQtextView::applyPieces(const std::vector<EditHistory::Piece>& pieces) {
+  size_t made = 0;
+  try {
+    for (; made < pieces.size(); ++made) splice(pieces[made].at, pieces[made].removed, pieces[made].inserted);
+  } catch (const std::bad_alloc&) {
+    takeBack(pieces, made);
+    throw;
+  }
+}
+
+void WSQtextView::takeBack(const std::vector<EditHistory::Piece>& pieces, size_t made) {
+  // The last first; each gives the text back a size it had a moment ago.
+  while (made-- > 0) splice(pieces[made].at, pieces[made].inserted.size(), pieces[made].taken);
+}
+
+// The edit is made and recorded: what follows cannot take it back. Where memory is short, the
+// caret stays where the edit put it and the screen catches up at the next paint; the
+// value-change procedures run in any case.
+void WSQtextView::finishEdit(const EditHistory::Selection& s) {
+  try {
+    // Bytes put in whole may leave an offset inside a character (a lone lead byte before them).
+    caret_ = snap(s.caret);
+    anchor_ = s.anchor == s.caret ? caret_ : snap(s.anchor);
+    checkPositions();
+  } catch (const std::bad_alloc&) {
+    caret_ = std::min(s.caret, model_->size());
+    anchor_ = std::min(s.anchor, model_->size());
+  }
   afterEdit();
 }
 
+// The text changes first and the history after: a step that cannot be recorded is taken back.
 void WSQtextView::perform(EditHistory::Step step, EditHistory::Kind kind) {
   if (read_only_) return;
-  const EditHistory::Change change = history_.record(std::move(step), kind);
-  if (change.changesText()) return apply(change);
-  // Nothing changed: the caret moves as after the edit.
-  anchor_ = snap(change.selection.anchor);
-  moveCaret(snap(change.selection.caret), true);
+  std::vector<EditHistory::Piece> pieces;
+  for (const EditHistory::Splice& s : step.splices)
+    if (s.removed != s.inserted) pieces.push_back({s.at, s.removed.size(), s.inserted, s.removed});
+  const EditHistory::Selection after = step.after;
+  if (pieces.empty()) {
+    history_.record(std::move(step), kind);  // ends a typed run
+    // Nothing changed: the caret moves as after the edit.
+    anchor_ = snap(after.anchor);
+    moveCaret(snap(after.caret), true);
+    return;
+  }
+  applyPieces(pieces);
+  try {
+    history_.record(std::move(step), kind);
+  } catch (const std::bad_alloc&) {
+    takeBack(pieces, pieces.size());
+    throw;
+  }
+  finishEdit(after);
 }
 
 void WSQtextView::replace(size_t from, size_t to, const std::string& bytes, EditHistory::Kind kind) {
@@ -325,18 +400,50 @@ void WSQtextView::replace(size_t from, size_t to, const std::string& bytes, Edit
 
 void WSQtextView::afterEdit() {
   preferred_x_ = -1;
-  ensureCaretVisible();
-  restartBlink();
+  try {
+    ensureCaretVisible();
+    restartBlink();
+  } catch (const std::bad_alloc&) {
+  }
   viewport()->update();
   if (onEdited) onEdited();
 }
 
+template <class F>
+void WSQtextView::guarded(const char* failed, F&& edit) const {
+  try {
+    edit();
+  } catch (const std::bad_alloc&) {
+    WSQtellNoRoom(QString::fromUtf8(failed));
+  }
+}
+
 void WSQtextView::undo() {
-  if (history_.canUndo() && !read_only_) apply(history_.undo());
+  if (!history_.canUndo() || read_only_) return;
+  guarded("元に戻せませんでした", [this] {
+    const EditHistory::Change change = history_.undo();
+    try {
+      applyPieces(change.splices);
+    } catch (const std::bad_alloc&) {
+      history_.cancelUndo();
+      throw;
+    }
+    finishEdit(change.selection);
+  });
 }
 
 void WSQtextView::redo() {
-  if (history_.canRedo() && !read_only_) apply(history_.redo());
+  if (!history_.canRedo() || read_only_) return;
+  guarded("やり直せませんでした", [this] {
+    const EditHistory::Change change = history_.redo();
+    try {
+      applyPieces(change.splices);
+    } catch (const std::bad_alloc&) {
+      history_.cancelRedo();
+      throw;
+    }
+    finishEdit(change.selection);
+  });
 }
 
 void WSQtextView::refuse(const QString& characters) {
@@ -378,31 +485,47 @@ void WSQtextView::insertInput(const QString& text, EditHistory::Kind kind) {
 
 QMimeData* WSQtextView::mimeOfSelection() const {
   const std::string bytes = selectedBytes();
-  auto* mime = new QMimeData;
+  auto mime = std::make_unique<QMimeData>();
   mime->setText(sjis::decode(bytes.data(), bytes.size()));
   mime->setData(QLatin1String(kBytesMime), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return mime;
+  return mime.release();
+}
+
+void WSQtextView::copyNow() const {
+  if (hasSelection()) QGuiApplication::clipboard()->setMimeData(mimeOfSelection());
 }
 
 void WSQtextView::copy() const {
-  if (hasSelection()) QGuiApplication::clipboard()->setMimeData(mimeOfSelection());
+  guarded("コピーできませんでした", [this] { copyNow(); });
 }
 
 void WSQtextView::cut() {
   if (!hasSelection() || read_only_) return;
-  copy();
-  deleteSelection();
+  guarded("切り取りできませんでした", [this] {
+    copyNow();
+    deleteSelectionNow();
+  });
 }
 
 void WSQtextView::paste() {
   if (read_only_) return;
-  const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
-  std::string bytes;
-  if (bytesOfMime(QGuiApplication::clipboard()->mimeData(), from, to, &bytes))
-    replace(from, to, bytes, EditHistory::Kind::Other);
+  guarded("貼り付けできませんでした", [this] {
+    const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+    std::string bytes;
+    if (bytesOfMime(QGuiApplication::clipboard()->mimeData(), from, to, &bytes))
+      replace(from, to, bytes, EditHistory::Kind::Other);
+  });
 }
 
 void WSQtextView::deleteSelection() {
+  guarded("削除できませんでした", [this] { deleteSelectionNow(); });
+}
+
+void WSQtextView::removeNow(size_t from, size_t to) {
+  guarded("削除できませんでした", [&] { replace(from, to, std::string(), EditHistory::Kind::Other); });
+}
+
+void WSQtextView::deleteSelectionNow() {
   if (hasSelection())
     replace(std::min(caret_, anchor_), std::max(caret_, anchor_), std::string(), EditHistory::Kind::Other);
 }
@@ -853,39 +976,39 @@ bool WSQtextView::handleEdit(QKeyEvent* e) {
     if (from != to)
       deleteSelection();
     else if (e->matches(K::DeleteStartOfWord))
-      replace(wordStart(previousBoundary(caret_)), caret_, std::string(), EditHistory::Kind::Other);
+      removeNow(wordStart(previousBoundary(caret_)), caret_);
     else
-      replace(caret_, wordEnd(caret_), std::string(), EditHistory::Kind::Other);
+      removeNow(caret_, wordEnd(caret_));
     return true;
   }
   if (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier)) {
     if (from != to)
       deleteSelection();
     else if (caret_ > 0)
-      replace(previousBoundary(caret_), caret_, std::string(), EditHistory::Kind::Other);
+      removeNow(previousBoundary(caret_), caret_);
     return true;
   }
   if (e->matches(K::Delete) || (e->key() == Qt::Key_Delete && mods == Qt::NoModifier)) {
     if (from != to)
       deleteSelection();
     else if (caret_ < model_->size())
-      replace(caret_, nextBoundary(caret_), std::string(), EditHistory::Kind::Other);
+      removeNow(caret_, nextBoundary(caret_));
     return true;
   }
   // Return and Enter, with Shift or Ctrl too, make a line break: LF, the only one there is.
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
       !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
-    replace(from, to, "\n", EditHistory::Kind::Typed);
+    guarded("入力できませんでした", [&] { replace(from, to, "\n", EditHistory::Kind::Typed); });
     return true;
   }
   if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
-    replace(from, to, "\t", EditHistory::Kind::Typed);
+    guarded("入力できませんでした", [&] { replace(from, to, "\t", EditHistory::Kind::Typed); });
     return true;
   }
   const QString text = e->text();
   if (!text.isEmpty() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
       (text.at(0).unicode() >= 0x20 || text.at(0).isSurrogate()) && text.at(0).unicode() != 0x7F) {
-    insertInput(text, EditHistory::Kind::Typed);
+    guarded("入力できませんでした", [&] { insertInput(text, EditHistory::Kind::Typed); });
     return true;
   }
   return false;
@@ -948,9 +1071,11 @@ void WSQtextView::inputMethodEvent(QInputMethodEvent* e) {
       to = from;
       for (int i = 0; i < e->replacementLength(); ++i) to = nextBoundary(to);
     }
-    std::string bytes;
-    if (commit.isEmpty() || bytesOfInput(commit, from, to, &bytes))
-      replace(from, to, bytes, EditHistory::Kind::Typed);
+    guarded("入力できませんでした", [&] {
+      std::string bytes;
+      if (commit.isEmpty() || bytesOfInput(commit, from, to, &bytes))
+        replace(from, to, bytes, EditHistory::Kind::Typed);
+    });
   }
   preedit_ = e->preeditString();
   preedit_cursor_ = static_cast<int>(preedit_.size());
@@ -1027,8 +1152,11 @@ void WSQtextView::mouseMoveEvent(QMouseEvent* e) {
     if ((e->position().toPoint() - press_pos_).manhattanLength() < QApplication::startDragDistance()) return;
     press_in_selection_ = false;
     dropped_here_ = false;
+    QMimeData* mime = nullptr;
+    guarded("ドラッグできませんでした", [&] { mime = mimeOfSelection(); });
+    if (!mime) return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(mimeOfSelection());
+    drag->setMimeData(mime);
     const Qt::DropAction done = drag->exec(read_only_ ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction);
     if (done == Qt::MoveAction && !dropped_here_) deleteSelection();
     return;
@@ -1103,18 +1231,27 @@ void WSQtextView::dragLeaveEvent(QDragLeaveEvent*) {
   viewport()->update();
 }
 
+// A drop that cannot be made is not accepted: the program it came from keeps its text.
 void WSQtextView::dropEvent(QDropEvent* e) {
   drop_pos_ = npos;
   viewport()->update();
+  bool dropped = false;
+  if (!read_only_) guarded("ドロップできませんでした", [&] { dropped = drop(e); });
+  if (dropped)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+bool WSQtextView::drop(QDropEvent* e) {
   const size_t at = offsetAt(e->position().toPoint());
   std::string bytes;
-  if (read_only_ || !bytesOfMime(e->mimeData(), at, at, &bytes)) return e->ignore();
+  if (!bytesOfMime(e->mimeData(), at, at, &bytes)) return false;
   const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
   if (e->source() == this && e->dropAction() == Qt::MoveAction) {
     // A move inside the view: one step that takes the text out and puts it in.
     dropped_here_ = true;
-    e->acceptProposedAction();
-    if (at >= from && at <= to) return;
+    if (at >= from && at <= to) return true;
     const std::string moved = model_->text().substr(from, to - from);
     EditHistory::Step step{{}, selection(), {}};
     size_t insertAt = at;
@@ -1128,9 +1265,9 @@ void WSQtextView::dropEvent(QDropEvent* e) {
     }
     step.after = {insertAt + bytes.size(), insertAt};  // the moved text stays selected
     perform(std::move(step), EditHistory::Kind::Other);
-    return;
+    return true;
   }
   // From elsewhere: the dropped text goes in selected; undo gives back the selection as it was.
-  e->acceptProposedAction();
   perform({{{at, std::string(), bytes}}, selection(), {at + bytes.size(), at}}, EditHistory::Kind::Other);
+  return true;
 }

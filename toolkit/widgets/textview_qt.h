@@ -36,6 +36,24 @@ class WSQtextView : public QAbstractScrollArea {
   // The program appended to text that was oldSize bytes long: caret stays, history cleared.
   void textAppended(size_t oldSize);
 
+  // What the view holds for its text beyond the bytes: caret, selection, scroll position, undo
+  // history and what it measured.
+  struct State {
+    size_t caret = 0, anchor = 0;
+    qreal preferredX = -1;
+    EditHistory history;
+    LineCheckpoints checkpoints;
+    SidewaysRange sideways;
+    int64_t scrollX = 0;
+    int firstRow = 0;
+    std::vector<size_t> rows;
+  };
+  // Shows model in place of the text shown so far, from its start with an empty history, and
+  // returns what the view held for that text.
+  State switchModel(TextModel* model);
+  // Shows model again with what switchModel returned for it; the model holds the same bytes.
+  void restoreModel(TextModel* model, State&& state);
+
   void setReadOnly(bool readOnly);
   bool isReadOnly() const { return read_only_; }
 
@@ -126,9 +144,25 @@ class WSQtextView : public QAbstractScrollArea {
   // ---- editing ----
   // Replaces [from, to) by bytes as one user edit; the caret goes after them.
   void replace(size_t from, size_t to, const std::string& bytes, EditHistory::Kind kind);
-  // Records a new step of the caller's and applies it.
+  // Applies a new step of the caller's and records it.
   void perform(EditHistory::Step step, EditHistory::Kind kind);
-  void apply(const EditHistory::Change& change);
+  // Makes the pieces in order; when one runs out of memory, those made are taken back and the
+  // exception goes on.
+  void applyPieces(const std::vector<EditHistory::Piece>& pieces);
+  // Takes back the first `made` pieces, the last first.
+  void takeBack(const std::vector<EditHistory::Piece>& pieces, size_t made);
+  // After the text changed: the caret and anchor where selection says.
+  void finishEdit(const EditHistory::Selection& selection);
+  // Runs an edit of the user's. When it runs out of memory, the text, caret and history stay as
+  // they were and the user is told 「メモリが足りないため、<failed>！」.
+  template <class F>
+  void guarded(const char* failed, F&& edit) const;
+  void copyNow() const;
+  void deleteSelectionNow();
+  // Removes [from, to) as one edit, guarded.
+  void removeNow(size_t from, size_t to);
+  // Puts what is dropped in; false when nothing can go in.
+  bool drop(QDropEvent* e);
   void splice(size_t at, size_t removed, std::string_view inserted);
   EditHistory::Selection selection() const { return {caret_, anchor_}; }
   void checkPositions() const;  // asserts the caret and anchor sit on boundaries inside the text

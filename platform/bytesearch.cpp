@@ -8,6 +8,23 @@ namespace {
 // The byte in all sixteen lanes, built in a register (a byte stored and read
 // back as a word would stall every call).
 __m128i splat(char c) { return _mm_set1_epi32(static_cast<int>(0x01010101u * static_cast<unsigned char>(c))); }
+
+// Of the 32 starts from p on, those where the needle's first and last bytes
+// both match, as a bit mask.
+struct CandidateScan {
+  CandidateScan(const char* needle, size_t needleLength)
+      : lastAt(needleLength - 1), first(splat(needle[0])), last(splat(needle[lastAt])) {}
+  unsigned long at(const char* p) const { return half(p) | static_cast<unsigned long>(half(p + 16)) << 16; }
+
+ private:
+  unsigned half(const char* p) const {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lastAt));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+  }
+  size_t lastAt;
+  __m128i first, last;
+};
 }  // namespace
 #endif
 
@@ -20,16 +37,9 @@ const char* WPmemmem(const char* haystack, size_t length, const char* needle, si
   const size_t starts = length - needleLength + 1;
   size_t i = 0;
 #if defined(__SSE2__)
-  const size_t lastAt = needleLength - 1;
-  const __m128i first = splat(needle[0]);
-  const __m128i last = splat(needle[lastAt]);
-  auto candidates = [&](size_t at) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + lastAt));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-  };
+  const CandidateScan candidates(needle, needleLength);
   for (; i + 32 <= starts; i += 32) {
-    unsigned long mask = candidates(i) | static_cast<unsigned long>(candidates(i + 16)) << 16;
+    unsigned long mask = candidates.at(haystack + i);
     while (mask) {
       const size_t at = i + static_cast<size_t>(__builtin_ctzl(mask));
       if (needleLength == 2 || std::memcmp(haystack + at + 1, needle + 1, needleLength - 2) == 0) return haystack + at;
@@ -61,21 +71,14 @@ size_t WPcountMatches(const char* haystack, size_t length, const char* needle, s
   size_t next = 0;  // the first start that is not inside a match already counted
   size_t i = 0;
 #if defined(__SSE2__)
-  const size_t lastAt = needleLength - 1;
-  const __m128i first = splat(needle[0]);
-  const __m128i last = splat(needle[lastAt]);
-  auto candidates = [&](size_t at) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + lastAt));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-  };
+  const CandidateScan candidates(needle, needleLength);
   auto matches = [&](size_t at) {
     return needleLength == 2 || std::memcmp(haystack + at + 1, needle + 1, needleLength - 2) == 0;
   };
   if (!overlaps) {
     // Matches cannot overlap: every one found counts.
     for (; i + 32 <= starts; i += 32) {
-      unsigned long mask = candidates(i) | static_cast<unsigned long>(candidates(i + 16)) << 16;
+      unsigned long mask = candidates.at(haystack + i);
       if (needleLength == 2) {
         count += static_cast<size_t>(__builtin_popcountl(mask));
         continue;
@@ -87,7 +90,7 @@ size_t WPcountMatches(const char* haystack, size_t length, const char* needle, s
   } else {
     for (; i + 32 <= starts; i += 32) {
       if (next >= i + 32) continue;
-      unsigned long mask = candidates(i) | static_cast<unsigned long>(candidates(i + 16)) << 16;
+      unsigned long mask = candidates.at(haystack + i);
       if (next > i) mask &= ~0ul << (next - i);
       while (mask) {
         const size_t at = i + static_cast<size_t>(__builtin_ctzl(mask));

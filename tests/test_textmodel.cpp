@@ -403,13 +403,16 @@ TEST_P(TextModelOutOfMemory, LeavesTheModelAsItWas) {
   reference.assign(std::string(c.before));
   c.change(reference);
   const State after = stateOf(reference);
-  int failures = 0;
-  for (long n = 0;; ++n) {
-    TextModel m;
+  auto start = [&](TextModel& m) {
     m.assign(std::string(c.before));
     const size_t middle = m.size() / 2;
     m.splice(middle, 0, "k", 1);  // a key typed: the pending shift of the starts is in place
     m.splice(middle, 1, nullptr, 0);
+  };
+  int failures = 0;
+  for (long n = 0;; ++n) {
+    TextModel m;
+    start(m);
     const State before = stateOf(m);
     std::shared_ptr<const std::string> reader = c.readerHolds ? m.bytes() : nullptr;
     bool threw = false;
@@ -427,6 +430,15 @@ TEST_P(TextModelOutOfMemory, LeavesTheModelAsItWas) {
     }
     ++failures;
     ASSERT_EQ(stateOf(m), before) << "allocation " << n;
+    // Its lines go one by one from the end, as they do in a model that never failed.
+    TextModel twin;
+    start(twin);
+    while (m.lineCount() > 1) {
+      m.splice(m.lineStart(m.lineCount() - 1) - 1, m.size(), nullptr, 0);
+      twin.splice(twin.lineStart(twin.lineCount() - 1) - 1, twin.size(), nullptr, 0);
+      ASSERT_EQ(stateOf(m), stateOf(twin)) << "allocation " << n;
+    }
+    start(m);
     c.change(m);
     ASSERT_EQ(stateOf(m), after) << "done again after allocation " << n << " failed";
   }

@@ -188,27 +188,38 @@ void TextModel::assign(std::shared_ptr<std::string> text) {
   if (!text) text = std::make_shared<std::string>();
   own_.swap(text);
   try {
-    indexAll();
+    indexAll(*text);
   } catch (...) {
     own_.swap(text);
     throw;
   }
 }
 
-// The index of the whole text, built aside: on failure the old one stays.
-void TextModel::indexAll() {
-  Index fresh;
-  fresh.starts.reset(new size_t[16]);
-  fresh.cap = 16;
-  fresh.count = fresh.gap = 1;
-  fresh.starts[0] = 0;
-  fresh.shortCounts.assign(kShortLine, 0);
-  std::swap(ix_, fresh);
+// The index of the whole text, in the room of the old one. On failure the
+// old one is made again in that room (it only grew) beside its kept counts.
+void TextModel::indexAll(const std::string& before) {
+  std::vector<size_t> shortCounts(kShortLine, 0);
+  shortCounts.swap(ix_.shortCounts);
+  std::map<size_t, size_t> longCounts;
+  longCounts.swap(ix_.longCounts);
+  const size_t longest = ix_.longest;
+  ix_.count = ix_.gap = 1;
+  ix_.shift = 0;
+  ix_.starts[0] = 0;
+  ix_.longest = 0;
   size_t counted = 0;
   try {
     indexFrom(0, counted);
   } catch (...) {
-    std::swap(ix_, fresh);
+    size_t n = 1;
+    const char* base = before.data();
+    const char* end = base + before.size();
+    for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));)
+      ix_.starts[n++] = static_cast<size_t>(++p - base);
+    ix_.count = ix_.gap = n;
+    ix_.shortCounts.swap(shortCounts);
+    ix_.longCounts.swap(longCounts);
+    ix_.longest = longest;
     throw;
   }
   expected_ = 0;

@@ -76,7 +76,7 @@ class TextModel {
   void growIndex(size_t indexedTo);  // room for more line starts while appending
   void resizeIndex(size_t cap);
   void moveGap(size_t line) noexcept;
-  void indexAll();
+  void indexAll(const std::string& before);
   void countLength(size_t length, size_t lines);
   void uncountLength(size_t length, size_t lines) noexcept;
   // Takes back the counts of lines [from, from + n) of the present text.

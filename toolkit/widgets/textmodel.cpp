@@ -123,11 +123,19 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
   size_t* starts = ix_.starts.get();
   size_t n = ix_.count, cap = ix_.cap;
   size_t prev = starts[n - 1];
-  // Lines of one length in a row are counted at once.
+  // Lines of one length in a row are counted at once; the longest so far is
+  // kept aside and noted at the end (lengths not counted yet are not in it).
+  size_t* shortCounts = ix_.shortCounts.data();
+  size_t longest = ix_.longest;
   size_t runLength = 0, run = 0;
   auto flush = [&] {
-    ix_.count = ix_.gap = n;
-    if (run > 0) countLength(runLength, run);
+    if (runLength < kShortLine) {
+      shortCounts[runLength] += run;
+    } else {
+      ix_.count = ix_.gap = n;
+      countLength(runLength, run);
+    }
+    longest = std::max(longest, runLength);
     counted += run;
     run = 0;
   };
@@ -160,7 +168,9 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
         if (*p == '\n') add(p + 1);
     }
   }
+  ix_.count = ix_.gap = n;
   flush();
+  ix_.longest = std::max(ix_.longest, longest);
   countLength(s.size() - prev, 1);
   ++counted;
 }

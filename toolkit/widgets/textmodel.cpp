@@ -127,8 +127,11 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
   // kept aside and noted at the end (lengths not counted yet are not in it).
   size_t* shortCounts = ix_.shortCounts.data();
   size_t longest = ix_.longest;
-  size_t runLength = 0, run = 0;
-  auto flush = [&] {
+  // Lines [runFrom, n - 1) have the length runLength and are not counted yet.
+  size_t runLength = 0, runFrom = n - 1;
+  auto flush = [&](size_t to) {
+    const size_t run = to - runFrom;
+    runFrom = to;
     if (runLength < kShortLine) {
       shortCounts[runLength] += run;
     } else {
@@ -137,7 +140,6 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
     }
     longest = std::max(longest, runLength);
     counted += run;
-    run = 0;
   };
   auto add = [&](const char* start) {
     const size_t at = static_cast<size_t>(start - base);
@@ -147,13 +149,12 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
       starts = ix_.starts.get();
       cap = ix_.cap;
     }
-    starts[n++] = at;
     const size_t length = at - 1 - prev;
     if (length != runLength) {
-      flush();
+      flush(n - 1);
       runLength = length;
     }
-    ++run;
+    starts[n++] = at;
     prev = at;
   };
   while (p < end) {
@@ -169,7 +170,7 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
     }
   }
   ix_.count = ix_.gap = n;
-  flush();
+  flush(n - 1);
   ix_.longest = std::max(ix_.longest, longest);
   countLength(s.size() - prev, 1);
   ++counted;

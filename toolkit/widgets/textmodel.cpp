@@ -10,7 +10,7 @@
 TextModel::TextModel() : own_(std::make_shared<std::string>()) {
   ix_.starts.reset(new size_t[16]);
   ix_.cap = 16;
-  ix_.count = ix_.gap = 1;
+  ix_.count = ix_.gap = ix_.from = 1;
   ix_.starts[0] = 0;
   ix_.shortCounts.assign(kShortLine, 0);
   ix_.shortCounts[0] = 1;
@@ -23,15 +23,33 @@ std::string& TextModel::writable() {
 
 // ---- line starts ---------------------------------------------------------------
 
-// Puts the gap before `line`: the starts passed over take or give back the pending shift.
+// Puts the gap before `line`: the starts passed over move across it.
 void TextModel::moveGap(size_t line) noexcept {
   size_t* s = ix_.starts.get();
   const size_t room = ix_.cap - ix_.count;
   if (line > ix_.gap)
-    for (size_t i = ix_.gap; i < line; ++i) s[i] = s[i + room] + ix_.shift;
+    std::copy(s + ix_.gap + room, s + line + room, s + ix_.gap);
   else
-    for (size_t i = ix_.gap; i-- > line;) s[i + room] = s[i] - ix_.shift;
+    std::copy_backward(s + line, s + ix_.gap, s + ix_.gap + room);
   ix_.gap = line;
+}
+
+void TextModel::addToStarts(size_t from, size_t to, size_t delta) noexcept {
+  size_t* s = ix_.starts.get();
+  const size_t room = ix_.cap - ix_.count;
+  for (size_t i = from; i < std::min(to, ix_.gap); ++i) s[i] += delta;
+  for (size_t i = std::max(from, ix_.gap); i < to; ++i) s[i + room] += delta;
+}
+
+// Makes the pending shift start at `line`: the starts passed over take it or give it back.
+void TextModel::moveShift(size_t line) noexcept {
+  if (ix_.shift != 0) {
+    if (line > ix_.from)
+      addToStarts(ix_.from, line, ix_.shift);
+    else
+      addToStarts(line, ix_.from, 0 - ix_.shift);
+  }
+  ix_.from = line;
   if (line == ix_.count) ix_.shift = 0;
 }
 
@@ -115,6 +133,7 @@ void TextModel::uncountLines(size_t from, size_t n) noexcept {
 // ---- changes ---------------------------------------------------------------------
 
 void TextModel::indexFrom(size_t offset, size_t& counted) {
+  moveShift(ix_.count);
   moveGap(ix_.count);
   const std::string& s = *own_;
   const char* base = s.data();
@@ -135,7 +154,7 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
     if (runLength < kShortLine) {
       shortCounts[runLength] += run;
     } else {
-      ix_.count = ix_.gap = n;
+      ix_.count = ix_.gap = ix_.from = n;
       countLength(runLength, run);
     }
     longest = std::max(longest, runLength);
@@ -144,7 +163,7 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
   auto add = [&](const char* start) {
     const size_t at = static_cast<size_t>(start - base);
     if (n == cap) {
-      ix_.count = ix_.gap = n;
+      ix_.count = ix_.gap = ix_.from = n;
       growIndex(at);
       starts = ix_.starts.get();
       cap = ix_.cap;
@@ -169,7 +188,7 @@ void TextModel::indexFrom(size_t offset, size_t& counted) {
         if (*p == '\n') add(p + 1);
     }
   }
-  ix_.count = ix_.gap = n;
+  ix_.count = ix_.gap = ix_.from = n;
   flush(n - 1);
   ix_.longest = std::max(ix_.longest, longest);
   countLength(s.size() - prev, 1);
@@ -214,7 +233,7 @@ void TextModel::indexAll(const std::string& before) {
   std::map<size_t, size_t> longCounts;
   longCounts.swap(ix_.longCounts);
   const size_t longest = ix_.longest;
-  ix_.count = ix_.gap = 1;
+  ix_.count = ix_.gap = ix_.from = 1;
   ix_.shift = 0;
   ix_.starts[0] = 0;
   ix_.longest = 0;
@@ -227,7 +246,7 @@ void TextModel::indexAll(const std::string& before) {
     const char* end = base + before.size();
     for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));)
       ix_.starts[n++] = static_cast<size_t>(++p - base);
-    ix_.count = ix_.gap = n;
+    ix_.count = ix_.gap = ix_.from = n;
     ix_.shortCounts.swap(shortCounts);
     ix_.longCounts.swap(longCounts);
     ix_.longest = longest;
@@ -255,7 +274,7 @@ void TextModel::append(const char* p, size_t n) {
     indexFrom(old, counted);
   } catch (...) {
     uncountLines(lines - 1, counted);
-    ix_.count = ix_.gap = lines;
+    ix_.count = ix_.gap = ix_.from = lines;
     text.resize(old);
     throw;
   }
@@ -302,18 +321,22 @@ void TextModel::splice(size_t offset, size_t removed, const char* added, size_t 
   // The old lines' lengths go (the starts are still the old ones).
   for (size_t line = first; line < last; ++line) uncountLength(lineStart(line + 1) - 1 - lineStart(line), 1);
   uncountLength(lastEnd - lineStart(last), 1);
-  // The starts of the lines that began in the removed bytes fall into the gap, those after
-  // it take the pending shift, and the new ones land in the gap.
-  moveGap(first + 1);
-  ix_.count -= last - first;
-  ix_.shift += addedLen - removed;
-  for (const char* p = added; (p = static_cast<const char*>(std::memchr(p, '\n', addedLen - (p - added))));) {
-    ++p;
-    assert(ix_.count < ix_.cap);
-    ix_.starts[ix_.gap++] = offset + static_cast<size_t>(p - added);
-    ++ix_.count;
+  // The later starts take the shift, pending. Where lines come or go, the starts of
+  // those that began in the removed bytes fall into the gap and the new ones land in it.
+  moveShift(first + 1);
+  if (last > first || breaks > 0) {
+    moveGap(first + 1);
+    ix_.count -= last - first;
+    for (const char* p = added; (p = static_cast<const char*>(std::memchr(p, '\n', addedLen - (p - added))));) {
+      ++p;
+      assert(ix_.count < ix_.cap);
+      ix_.starts[ix_.gap++] = offset + static_cast<size_t>(p - added);
+      ++ix_.count;
+    }
+    ix_.from = ix_.gap;
   }
-  if (ix_.gap == ix_.count) ix_.shift = 0;
+  ix_.shift += addedLen - removed;
+  if (ix_.from == ix_.count) ix_.shift = 0;
   // Line starts ascend across the patched stretch, the line before and after it included.
   assert([&] {
     const size_t to = std::min(ix_.count, first + breaks + 2);

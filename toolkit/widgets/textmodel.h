@@ -2,10 +2,11 @@
 // and the start offset of every line. Lines are split by LF.
 //
 // A key costs the move of the bytes after it and no pass over the lines: the
-// line starts sit in one array with a gap at the last edit, and the starts
-// after the gap hold a pending shift, so an edit moves only the starts between
-// the last edit and this one. The longest line is kept exact from a count of
-// lines per length.
+// starts after the last edit hold its shift pending, so an edit shifts only
+// the starts between the last edit and this one; and the starts sit in one
+// array with a gap where lines last came or went, so a line break typed next
+// to it moves no starts. The longest line is kept exact from a count of lines
+// per length.
 //
 // Every change (assign, append, splice) either completes or, when memory runs
 // out (std::bad_alloc from the text's copy or growth, the index's growth or the
@@ -44,7 +45,8 @@ class TextModel {
 
   size_t lineCount() const { return ix_.count; }
   size_t lineStart(size_t line) const {
-    return line < ix_.gap ? ix_.starts[line] : ix_.starts[line + ix_.cap - ix_.count] + ix_.shift;
+    const size_t start = ix_.starts[line < ix_.gap ? line : line + ix_.cap - ix_.count];
+    return line < ix_.from ? start : start + ix_.shift;
   }
   // Offset of the end of the line (its LF, or the end of the text).
   size_t lineEnd(size_t line) const;
@@ -60,10 +62,11 @@ class TextModel {
   static constexpr size_t kShortLine = 1024;
 
   struct Index {
-    // Starts of lines [0, gap) at [0, gap); those of lines [gap, count) at
-    // [gap + cap - count, cap), each short of `shift` (mod 2^64).
+    // Starts of lines [0, gap) at [0, gap), those of lines [gap, count) at
+    // [gap + cap - count, cap); those of lines [from, count) short of `shift`
+    // (mod 2^64).
     std::unique_ptr<size_t[]> starts;
-    size_t cap = 0, count = 0, gap = 0, shift = 0;
+    size_t cap = 0, count = 0, gap = 0, from = 0, shift = 0;
     std::vector<size_t> shortCounts;          // lines per length, below kShortLine
     std::map<size_t, size_t> longCounts;      // lines per length, the rest; no zero counts
     size_t longest = 0;
@@ -76,6 +79,8 @@ class TextModel {
   void growIndex(size_t indexedTo);  // room for more line starts while appending
   void resizeIndex(size_t cap);
   void moveGap(size_t line) noexcept;
+  void moveShift(size_t line) noexcept;
+  void addToStarts(size_t from, size_t to, size_t delta) noexcept;
   void indexAll(const std::string& before);
   void countLength(size_t length, size_t lines);
   void uncountLength(size_t length, size_t lines) noexcept;

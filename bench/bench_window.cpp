@@ -147,15 +147,18 @@ Sample writeSample(const std::string& path, size_t size, bool oneLine) {
 }
 
 // Empty lines only: size / 2 CR LF pairs.
-Sample writeEmptyLines(const std::string& path, size_t size) {
+// `line` CR LF, repeated to `size` bytes (empty lines, or fixed-width records).
+Sample writeRepeatedLines(const std::string& path, size_t size, const std::string& line) {
+  const std::string record = line + "\r\n";
   Sample s;
   s.path = path;
-  s.textBytes = size / 2;
+  const size_t records = size / record.size();
+  s.textBytes = records * (line.size() + 1);
   std::string chunk;
-  for (int i = 0; i < 1 << 19; ++i) chunk += "\r\n";
+  for (int i = 0; i < 1 << 16; ++i) chunk += record;
   FILE* f = std::fopen(path.c_str(), "wb");
   bool ok = f != nullptr;
-  for (size_t left = s.textBytes * 2; ok && left > 0;) {
+  for (size_t left = records * record.size(); ok && left > 0;) {
     const size_t n = std::min(left, chunk.size());
     ok = std::fwrite(chunk.data(), 1, n, f) == n;
     left -= n;
@@ -165,7 +168,7 @@ Sample writeEmptyLines(const std::string& path, size_t size) {
 }
 
 std::string folder;
-Sample doc10, doc100, line1, line10, empty100;
+Sample doc10, doc100, line1, line10, line100, empty100, digits100;
 
 // ---- driving the window ------------------------------------------------------
 
@@ -300,18 +303,18 @@ QWidget* focusEditor() {
   fail("the editor did not take the focus");
 }
 
-enum class Caret { MiddleOfLine, MiddleOfText, EndOfFirstLine };
+enum class Caret { MiddleOfLine, MiddleOfText, EndOfFirstLine, StartOfText };
 
 // Puts the caret as `where` says. A middle is reached by a mouse click: for
 // the middle of the (first) line, the view scrolled half way sideways and
 // clicked at the viewport's centre on the first line; for the middle of the
 // text, scrolled half way down and clicked at the centre. The end of the
-// first line is Ctrl+Home, End.
+// first line is Ctrl+Home, End; the start of the text Ctrl+Home.
 void placeCaret(Caret where) {
   QWidget* keys = focusEditor();
-  if (where == Caret::EndOfFirstLine) {
+  if (where == Caret::EndOfFirstLine || where == Caret::StartOfText) {
     QTest::keyClick(keys, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(keys, Qt::Key_End);
+    if (where == Caret::EndOfFirstLine) QTest::keyClick(keys, Qt::Key_End);
     settle();
     return;
   }
@@ -399,7 +402,7 @@ void open_line_1MB(benchmark::State& state) { timeOpen(state, line1); }
 void open_line_10MB(benchmark::State& state) { timeOpen(state, line10); }
 
 // Keys typed at the caret placed as `where` says; each until shown.
-void timeKeys(benchmark::State& state, const Sample& s, Caret where) {
+double timeKeys(benchmark::State& state, const Sample& s, Caret where) {
   ensureHeld(s);
   placeCaret(where);
   QWidget* target = focusEditor();
@@ -410,17 +413,20 @@ void timeKeys(benchmark::State& state, const Sample& s, Caret where) {
   }();
   const std::string range = scrollRange(where == Caret::MiddleOfLine);
   opened = nullptr;
+  double total = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     QTest::keyClick(target, Qt::Key_A);
     showNow();
-    state.SetIterationTime(secondsBetween(t0, Clock::now()));
+    const double seconds = secondsBetween(t0, Clock::now());
+    state.SetIterationTime(seconds);
+    total += seconds;
   }
   const WSCvariant after = editorText();
   const size_t typed = static_cast<size_t>(state.iterations());
   if (after.getLength() != before.size() + typed) {
     state.SkipWithError("the keys did not reach the text");
-    return;
+    return 0;
   }
   const char* a = before.data();
   const char* b = after.getString();
@@ -429,10 +435,13 @@ void timeKeys(benchmark::State& state, const Sample& s, Caret where) {
   const void* lineEnd = std::memchr(a, '\n', before.size());
   const size_t end = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - a) : before.size();
   const double share = static_cast<double>(at) / static_cast<double>(before.size());
-  if (where == Caret::EndOfFirstLine ? at != end : share < 0.3 || share > 0.7)
+  if (where == Caret::EndOfFirstLine ? at != end
+      : where == Caret::StartOfText  ? at != 0
+                                     : share < 0.3 || share > 0.7)
     state.SkipWithError(("the keys landed at " + std::to_string(int(share * 100)) + "% of the text (scroll bar " +
                          range + ")")
                             .c_str());
+  return total * 1e3 / static_cast<double>(typed);
 }
 
 void type_key_line_1MB_middle(benchmark::State& state) { timeKeys(state, line1, Caret::MiddleOfLine); }
@@ -440,6 +449,56 @@ void type_key_line_1MB_end(benchmark::State& state) { timeKeys(state, line1, Car
 void type_key_line_10MB_middle(benchmark::State& state) { timeKeys(state, line10, Caret::MiddleOfLine); }
 void type_key_line_10MB_end(benchmark::State& state) { timeKeys(state, line10, Caret::EndOfFirstLine); }
 void type_key_100MB_middle(benchmark::State& state) { timeKeys(state, doc100, Caret::MiddleOfText); }
+
+// The reference for a key on line 1 of a text of many lines: a key at the
+// start of a text of one line costs the move of all its bytes and nothing else.
+double keyStartOfLineMs = 0;
+
+void type_key_line_100MB_start(benchmark::State& state) {
+  if (line100.path.empty()) line100 = writeSample(folder + "/line_100MB.txt", 100u << 20, true);
+  keyStartOfLineMs = timeKeys(state, line100, Caret::StartOfText);
+}
+
+// 100 MB of `00000000` CR LF (10.5 million lines of one length).
+const Sample& digits() {
+  if (digits100.path.empty()) digits100 = writeRepeatedLines(folder + "/digits_100MB.txt", 100u << 20, "00000000");
+  return digits100;
+}
+
+void type_key_100MB_8digit_line_1(benchmark::State& state) {
+  const double ms = timeKeys(state, digits(), Caret::EndOfFirstLine);
+  if (keyStartOfLineMs > 0 && ms > 0) table::row(state, "type_key_100MB_8digit_line_1_vs_ref", ms / keyStartOfLineMs, "x");
+}
+
+// A key at the end of line 1 makes it the one longest line; the Backspace
+// after it, timed until shown, shrinks it back to the length all lines share.
+void backspace_100MB_8digit_line_1(benchmark::State& state) {
+  ensureOpen(digits());
+  placeCaret(Caret::EndOfFirstLine);
+  QWidget* target = focusEditor();
+  const size_t size = editorText().getLength();
+  opened = nullptr;
+  double total = 0;
+  for (auto _ : state) {
+    QTest::keyClick(target, Qt::Key_A);
+    showNow();
+    const auto t0 = Clock::now();
+    QTest::keyClick(target, Qt::Key_Backspace);
+    showNow();
+    const double seconds = secondsBetween(t0, Clock::now());
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  const WSCvariant after = editorText();
+  if (after.getLength() != size || std::strncmp(after.getString(), "00000000\n00000000\n", 18) != 0) {
+    state.SkipWithError(("the text became " + std::to_string(after.getLength()) + " bytes (was " +
+                         std::to_string(size) + "), starting " + std::string(after.getString(), 20))
+                            .c_str());
+    return;
+  }
+  const double ms = total * 1e3 / static_cast<double>(state.iterations());
+  if (keyStartOfLineMs > 0) table::row(state, "backspace_100MB_8digit_line_1_vs_ref", ms / keyStartOfLineMs, "x");
+}
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject {
@@ -622,6 +681,9 @@ STEP(type_key_line_10MB_middle, 3);
 STEP(type_key_line_10MB_end, 3);
 STEP(idle_caret_line_10MB, 1);
 STEP(type_key_100MB_middle, 10);
+STEP(type_key_line_100MB_start, 10);
+STEP(type_key_100MB_8digit_line_1, 10);
+STEP(backspace_100MB_8digit_line_1, 10);
 STEP(replace_100MB_1M_matches, 1);
 STEP(type_key_after_replace_100MB, 3);
 STEP(save_10MB, 3);
@@ -676,11 +738,12 @@ int main(int argc, char** argv) {
   doc100 = writeSample(folder + "/lines_100MB.txt", 100u << 20, false);
   line1 = writeSample(folder + "/line_1MB.txt", 1u << 20, true);
   line10 = writeSample(folder + "/line_10MB.txt", 10u << 20, true);
-  empty100 = writeEmptyLines(folder + "/empty_lines_100MB.txt", 100u << 20);
+  empty100 = writeRepeatedLines(folder + "/empty_lines_100MB.txt", 100u << 20, "");
 
   const int rc = table::runAll(argc, argv);
 
-  for (const Sample* s : {&doc10, &doc100, &line1, &line10, &empty100}) std::remove(s->path.c_str());
+  for (const Sample* s : {&doc10, &doc100, &line1, &line10, &line100, &empty100, &digits100})
+    if (!s->path.empty()) std::remove(s->path.c_str());
   rmdir(folder.c_str());
   std::_Exit(rc);
 }

@@ -86,7 +86,58 @@ INSTANTIATE_TEST_SUITE_P(
                     s.noteLineEnd(7000, 1000, 1000);
                     s.reset(8);
                   },
-                  1000, 8000}),
+                  1000, 8000},
+        WidthCase{"AResetForgetsAWiderScale",
+                  [](SidewaysRange& s) {
+                    s.noteLineEnd(80000, 1000, 1000);
+                    s.reset(8);
+                  },
+                  1000, 8000},
+        WidthCase{"AResetForgetsTheWidest",
+                  [](SidewaysRange& s) {
+                    s.noteX(90000);
+                    s.reset(8);
+                  },
+                  1000, 8000},
+        WidthCase{"AfterAResetAStretchWidensTheEstimateAgain",
+                  [](SidewaysRange& s) {
+                    s.noteLineEnd(7000, 1000, 1000);
+                    s.reset(8);
+                    s.noteLinePart(4000, 100, 1000, 1000);
+                  },
+                  1000, 40000},
+        // The longest line shrinks or goes: what was drawn and measured for it goes too.
+        WidthCase{"TheLongestShrinksFromTabsToLetters",
+                  [](SidewaysRange& s) {
+                    s.followLongest(1000);
+                    s.noteLineEnd(80000, 1000, 1000);
+                    s.followLongest(999);
+                  },
+                  999, 7992},
+        WidthCase{"TheDrawnLongestGoes",
+                  [](SidewaysRange& s) {
+                    s.followLongest(20000);
+                    s.noteX(116799);
+                    s.followLongest(3);
+                  },
+                  3, 24},
+        WidthCase{"AfterAShrinkTheScaleIsLearnedAgain",
+                  [](SidewaysRange& s) {
+                    s.followLongest(1000);
+                    s.noteLineEnd(80000, 1000, 1000);
+                    s.followLongest(999);
+                    s.noteLineEnd(6993, 999, 999);
+                  },
+                  999, 6993},
+        WidthCase{"AGrowingLongestKeepsWhatWasMeasured",
+                  [](SidewaysRange& s) {
+                    s.followLongest(1000);
+                    s.noteLineEnd(7000, 1000, 1000);
+                    s.noteX(7500);
+                    s.followLongest(1000);
+                    s.followLongest(1010);
+                  },
+                  1010, 7500}),
     [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

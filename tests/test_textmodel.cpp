@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "failing_new.h"
 #include "textmodel.h"
 
 namespace {
@@ -111,6 +114,9 @@ TEST(TextModel, AppendsIndexNewLines) {
   EXPECT_EQ(m.lineOf(7), 2u);
   EXPECT_EQ(m.lineEnd(0), 2u);
   EXPECT_EQ(m.lineEnd(2), 7u);
+  EXPECT_EQ(m.longestLine(), 2u) << "a line's LF is no part of its length";
+  m.append("fg\n", 3);
+  EXPECT_EQ(m.longestLine(), 3u);
 }
 
 TEST(TextModel, AReaderKeepsItsTextWhileTheModelChanges) {
@@ -204,6 +210,270 @@ TEST(TextModel, ReservedRoomTakesEveryPieceInPlace) {
       const size_t next = line + 1 < want.size() ? want[line + 1] : c.text.size() + 1;
       EXPECT_EQ(m.lineOf(next - 1), line);
     }
+  }
+}
+
+// The model's whole state, to compare with a model built afresh from the same bytes.
+struct State {
+  std::string text;
+  std::vector<size_t> starts;
+  size_t longest;
+  bool operator==(const State& o) const { return text == o.text && starts == o.starts && longest == o.longest; }
+};
+void PrintTo(const State& s, std::ostream* os) {
+  *os << s.text.size() << " bytes, " << s.starts.size() << " lines, the longest " << s.longest << ", starts";
+  for (size_t i = 0; i < s.starts.size() && i < 12; ++i) *os << ' ' << s.starts[i];
+}
+State stateOf(const TextModel& m) { return {m.text(), starts(m), m.longestLine()}; }
+State freshStateOf(const std::string& text) {
+  TextModel fresh;
+  fresh.assign(std::string(text));
+  return stateOf(fresh);
+}
+
+// Many lines share the longest length, short (counted one way) or long (another);
+// each edit is checked against a count of the text's lines.
+struct SharedLongestCase {
+  const char* name;
+  void (*edit)(TextModel&);
+};
+void PrintTo(const SharedLongestCase& c, std::ostream* os) { *os << c.name; }
+class TextModelSharedLongest : public ::testing::TestWithParam<std::tuple<SharedLongestCase, size_t>> {};
+
+void shorten(TextModel& m, size_t line) { m.splice(m.lineEnd(line) - 1, 1, nullptr, 0); }
+void splitAtMiddle(TextModel& m, size_t line) {
+  m.splice((m.lineStart(line) + m.lineEnd(line)) / 2, 0, "\n", 1);
+}
+
+TEST_P(TextModelSharedLongest, StaysExact) {
+  const auto& [c, width] = GetParam();
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += std::string(width, 'x') + "\n";
+  text += "ab";
+  TextModel m;
+  m.assign(std::string(text));
+  ASSERT_EQ(m.longestLine(), width);
+  c.edit(m);
+  EXPECT_EQ(m.longestLine(), longestOf(m.text()));
+  EXPECT_EQ(stateOf(m), freshStateOf(m.text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextModelSharedLongest,
+    ::testing::Combine(
+        ::testing::Values(
+            SharedLongestCase{"OneGrows", [](TextModel& m) { m.splice(m.lineEnd(2), 0, "y", 1); }},
+            SharedLongestCase{"OneShrinks", [](TextModel& m) { shorten(m, 2); }},
+            SharedLongestCase{"AllButOneShrink",
+                              [](TextModel& m) {
+                                for (size_t line : {0, 1, 3, 4}) shorten(m, line);
+                              }},
+            SharedLongestCase{"EveryOneShrinks",
+                              [](TextModel& m) {
+                                for (size_t line = 0; line < 5; ++line) shorten(m, line);
+                              }},
+            SharedLongestCase{"OneIsRemoved",
+                              [](TextModel& m) { m.splice(m.lineStart(2), m.lineStart(3) - m.lineStart(2), nullptr, 0); }},
+            SharedLongestCase{"AllAreRemoved", [](TextModel& m) { m.splice(0, m.lineStart(5), nullptr, 0); }},
+            SharedLongestCase{"OneIsSplit", [](TextModel& m) { splitAtMiddle(m, 1); }},
+            SharedLongestCase{"EveryOneIsSplit",
+                              [](TextModel& m) {
+                                for (size_t line = 0; line < 10; line += 2) splitAtMiddle(m, line);
+                              }},
+            SharedLongestCase{"TwoAreJoined", [](TextModel& m) { m.splice(m.lineEnd(3), 1, nullptr, 0); }},
+            SharedLongestCase{"JoinedAndSplitAgain",
+                              [](TextModel& m) {
+                                const size_t at = m.lineEnd(3);
+                                m.splice(at, 1, nullptr, 0);
+                                m.splice(at, 0, "\n", 1);
+                              }},
+            SharedLongestCase{"ReplacedAcrossThem",
+                              [](TextModel& m) {
+                                const size_t from = (m.lineStart(0) + m.lineEnd(0)) / 2;
+                                m.splice(from, (m.lineStart(4) + m.lineEnd(4)) / 2 - from, "z\nz", 3);
+                              }},
+            SharedLongestCase{"TheShortLineGrowsPastThem",
+                              [](TextModel& m) { m.append(std::string(m.longestLine(), 'w').data(), m.longestLine()); }}),
+        ::testing::Values(size_t{4}, size_t{1500})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) > 100 ? "_LongLines" : "_ShortLines");
+    });
+
+// Splices anywhere (start, middle, end, across lines; bytes and line breaks in and out,
+// lines of every length) and appends, each followed by a comparison with a model built
+// afresh from the same bytes.
+TEST(TextModel, EverySpliceLeavesWhatAFreshIndexOfTheBytesGives) {
+  std::mt19937 random(20261214);
+  auto below = [&](size_t n) { return n == 0 ? 0 : static_cast<size_t>(random() % n); };
+  const std::string pieces[] = {"", "a", "\n", "\n\n", "xyz\nq", "00000000\n", std::string(1200, 'L'),
+                                std::string(1200, 'L') + "\n" + std::string(1300, 'M') + "\n"};
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "00000000\n";
+  TextModel m;
+  m.assign(std::string(text));
+  size_t maxLines = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const size_t size = m.size();
+    size_t offset;
+    switch (below(4)) {
+      case 0: offset = below(3); break;
+      case 1: offset = size - below(std::min<size_t>(size, 3) + 1); break;
+      case 2: offset = size / 2; break;
+      default: offset = below(size + 1);
+    }
+    const size_t removed = below(40) == 0 ? below(size - offset + 1) : below(std::min<size_t>(size - offset, 12) + 1);
+    const std::string& added = pieces[below(std::size(pieces))];
+    if (below(10) == 0) {
+      m.append(added.data(), added.size());
+      text += added;
+    } else {
+      m.splice(offset, removed, added.data(), added.size());
+      text.replace(offset, removed, added);
+    }
+    if (text.size() > 150000) {  // keep it small: most of it goes
+      m.splice(100, text.size() - 200, nullptr, 0);
+      text.erase(100, text.size() - 200);
+    }
+    ASSERT_EQ(stateOf(m), freshStateOf(text)) << "after step " << step;
+    maxLines = std::max(maxLines, m.lineCount());
+    const size_t at = below(text.size() + 1);
+    ASSERT_EQ(m.lineOf(at), static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')));
+  }
+  EXPECT_GT(maxLines, 200u) << "the index never had to grow much";
+}
+
+// A program's set and append forget everything of the text before: its longest line too.
+TEST(TextModel, ANewTextBringsItsOwnLongestLine) {
+  TextModel m;
+  m.assign(std::string(2000, 'x') + "\nab\n" + std::string(30, 'y'));
+  ASSERT_EQ(m.longestLine(), 2000u);
+  m.assign(std::string("abc\nde"));
+  EXPECT_EQ(m.longestLine(), 3u);
+  m.assign(std::make_shared<std::string>("a\n"));
+  EXPECT_EQ(m.longestLine(), 1u);
+  m.splice(0, 1, nullptr, 0);
+  EXPECT_EQ(m.longestLine(), 0u);
+  m.assign(std::string());
+  m.append("abcd", 4);
+  EXPECT_EQ(m.longestLine(), 4u);
+}
+
+// Told the size an open brings, the index grows to the lines that size holds, not by
+// steps that overshoot it.
+TEST(TextModel, ReservedSizeBoundsTheIndex) {
+  const std::string text = [] {
+    std::string t;
+    while (t.size() < (1u << 20)) t += "0000000\n";
+    return t;
+  }();
+  const size_t lines = text.size() / 8 + 1;
+  TextModel m;
+  m.reserve(text.size());
+  for (size_t at = 0; at < text.size(); at += 255) m.append(text.data() + at, std::min<size_t>(255, text.size() - at));
+  ASSERT_EQ(m.lineCount(), lines);
+  EXPECT_LE(m.indexCapacity(), lines + lines / 10) << "room for " << m.indexCapacity() << " starts";
+}
+
+// Memory runs out at each allocation a change makes in turn: the change throws and the text,
+// line starts and longest line are as before; the model goes on working. reserve fails quietly.
+struct FailureCase {
+  const char* name;
+  std::string before;
+  bool readerHolds;  // the model copies its text before the change
+  void (*change)(TextModel&);
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+class TextModelOutOfMemory : public ::testing::TestWithParam<FailureCase> {};
+
+std::string someLines() {
+  std::string t;
+  for (int i = 0; i < 30; ++i) t += (i % 7 == 3 ? std::string(1100 + i, 'L') : "0000000" + std::to_string(i)) + "\n";
+  return t;
+}
+const std::string kPaste = [] {
+  std::string t;
+  for (int i = 0; i < 40; ++i) t += std::string(i % 5 == 0 ? 2000 + i : i, 'P') + "\n";
+  return t;
+}();
+
+TEST_P(TextModelOutOfMemory, LeavesTheModelAsItWas) {
+  const FailureCase& c = GetParam();
+  // What the change gives when memory suffices.
+  TextModel reference;
+  reference.assign(std::string(c.before));
+  c.change(reference);
+  const State after = stateOf(reference);
+  auto start = [&](TextModel& m) {
+    m.assign(std::string(c.before));
+    const size_t middle = m.size() / 2;
+    m.splice(middle, 0, "k", 1);  // a key typed: the pending shift of the starts is in place
+    m.splice(middle, 1, nullptr, 0);
+  };
+  int failures = 0;
+  for (long n = 0;; ++n) {
+    TextModel m;
+    start(m);
+    const State before = stateOf(m);
+    std::shared_ptr<const std::string> reader = c.readerHolds ? m.bytes() : nullptr;
+    bool threw = false;
+    failingNew::failAt(n);
+    try {
+      c.change(m);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool failed = !failingNew::stillArmed();
+    ASSERT_EQ(threw, failed) << "allocation " << n;
+    if (!failed) {
+      EXPECT_EQ(stateOf(m), after);
+      break;
+    }
+    ++failures;
+    ASSERT_EQ(stateOf(m), before) << "allocation " << n;
+    // Its lines go one by one from the end, as they do in a model that never failed.
+    TextModel twin;
+    start(twin);
+    while (m.lineCount() > 1) {
+      m.splice(m.lineStart(m.lineCount() - 1) - 1, m.size(), nullptr, 0);
+      twin.splice(twin.lineStart(twin.lineCount() - 1) - 1, twin.size(), nullptr, 0);
+      ASSERT_EQ(stateOf(m), stateOf(twin)) << "allocation " << n;
+    }
+    start(m);
+    c.change(m);
+    ASSERT_EQ(stateOf(m), after) << "done again after allocation " << n << " failed";
+  }
+  EXPECT_GT(failures, 0) << "the change allocates nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextModelOutOfMemory,
+    ::testing::Values(
+        FailureCase{"PasteOfManyLines", someLines(), false,
+                    [](TextModel& m) { m.splice(m.lineStart(5) + 2, 0, kPaste.data(), kPaste.size()); }},
+        FailureCase{"PasteOverLines", someLines(), false,
+                    [](TextModel& m) { m.splice(m.lineStart(2), m.lineStart(9) - m.lineStart(2), kPaste.data(), kPaste.size()); }},
+        FailureCase{"KeyWhileAReaderHoldsTheText", someLines(), true, [](TextModel& m) { m.splice(3, 0, "\n", 1); }},
+        FailureCase{"PasteWhileAReaderHoldsTheText", someLines(), true,
+                    [](TextModel& m) { m.splice(m.size(), 0, kPaste.data(), kPaste.size()); }},
+        FailureCase{"AppendOfManyLines", someLines(), false, [](TextModel& m) { m.append(kPaste.data(), kPaste.size()); }},
+        FailureCase{"AppendWhileAReaderHoldsTheText", someLines(), true,
+                    [](TextModel& m) { m.append(kPaste.data(), kPaste.size()); }},
+        FailureCase{"AssignOfANewText", someLines(), false, [](TextModel& m) { m.assign(std::string(kPaste)); }},
+        FailureCase{"AssignWhileAReaderHoldsTheText", someLines(), true,
+                    [](TextModel& m) { m.assign(std::make_shared<std::string>(kPaste + kPaste)); }}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(TextModel, AReserveThatCannotBeMadeChangesNothing) {
+  for (long n = 0; n < 3; ++n) {
+    TextModel m;
+    m.assign(someLines());
+    const State before = stateOf(m);
+    failingNew::failAt(n);
+    m.reserve(1u << 20);
+    failingNew::stillArmed();
+    EXPECT_EQ(stateOf(m), before);
+    m.append(kPaste.data(), kPaste.size());
+    EXPECT_EQ(stateOf(m), freshStateOf(someLines() + kPaste));
   }
 }
 

@@ -737,6 +737,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScrollBarEnds,
                                            ThumbCase{"Tabs", "a\t"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The longest line, scrolled to and drawn, goes: the bar then spans what the text still needs.
+TEST_F(TextView, TheSidewaysRangeShrinksWhenTheLongestLineGoes) {
+  const struct {
+    const char* name;
+    std::string longest, next;
+  } cases[] = {
+      {"a long line; short ones stay", std::string(20000, 'x'), "short"},
+      {"a line of tabs; a line of letters with a byte fewer stays", std::string(1000, '\t'), std::string(999, 'y')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set(c.longest + "\n" + c.next + "\nend");
+    QScrollBar* h = view_->horizontalScrollBar();
+    key(Qt::Key_End);
+    view_->viewport()->repaint();
+    QApplication::processEvents();
+    ASSERT_GT(h->maximum(), 1000);
+    key(Qt::Key_Home);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(bytes(), c.next + "\nend");
+    for (int i = 0; i < 3; ++i) {
+      h->setValue(h->maximum());
+      view_->viewport()->repaint();
+      QApplication::processEvents();
+    }
+    const qreal right = view_->xOf(c.next.size()) - static_cast<qreal>(view_->scrollX());
+    if (right < view_->viewport()->width() - 20) {
+      EXPECT_EQ(h->maximum(), 0) << "the text fits, yet the bar spans " << h->maximum();
+    } else {
+      EXPECT_LE(right, view_->viewport()->width()) << "the bar's end falls short of the line's end";
+    }
+    EXPECT_GT(right, 0);
+  }
+}
+
 TEST_F(TextView, AReadOnlyFieldWrapsItsLinesAndTheEditorDoesNot) {
   const std::string longLine(300, 'w');
   set(longLine + "\n" + sj("短い"));

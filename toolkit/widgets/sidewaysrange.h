@@ -18,6 +18,19 @@ class SidewaysRange {
     byte_scale_ = -1;
     measured_ = false;
     widest_ = 0;
+    longest_ = 0;
+  }
+  // The longest line now has longestBytes. When it got shorter (it shrank or went), what was
+  // drawn and measured for it no longer holds: the width is estimated again and learned again
+  // from what is drawn next. True when the range may have changed.
+  bool followLongest(size_t longestBytes) {
+    const bool shrank = longestBytes < longest_;
+    longest_ = longestBytes;
+    if (!shrank) return false;
+    byte_scale_ = -1;
+    measured_ = false;
+    widest_ = 0;
+    return true;
   }
   // Something was drawn or found as far as x; true when the range may have grown.
   bool noteX(double x) {
@@ -73,6 +86,7 @@ class SidewaysRange {
   double byte_scale_ = -1;  // width of a byte of the longest line as drawn; < 0 not known
   bool measured_ = false;   // byte_scale_ comes from a longest line's end
   double widest_ = 0;       // the farthest x drawn or found
+  size_t longest_ = 0;      // bytes of the longest line, as last followed
   int64_t max_ = 0;
   int64_t unit_ = 1;
 };

@@ -1,7 +1,21 @@
 // The editor's document: its bytes, shared with readers (a read is O(1)),
 // and the start offset of every line. Lines are split by LF.
+//
+// A key costs the move of the bytes after it and no pass over the lines: the
+// starts after the last edit hold its shift pending, so an edit shifts only
+// the starts between the last edit and this one; and the starts sit in one
+// array with a gap where lines last came or went, so a line break typed next
+// to it moves no starts. The longest line is kept exact from a count of lines
+// per length.
+//
+// Every change (assign, append, splice) either completes or, when memory runs
+// out (std::bad_alloc from the text's copy or growth, the index's growth or the
+// count of lengths), leaves the text, the line index and the longest line
+// exactly as they were and lets the std::bad_alloc through. reserve is a hint
+// and swallows its own failure.
 #pragma once
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,26 +43,51 @@ class TextModel {
   // Replaces bytes [offset, offset + removed) by added.
   void splice(size_t offset, size_t removed, const char* added, size_t addedLen);
 
-  size_t lineCount() const { return line_starts_.size(); }
-  size_t lineStart(size_t line) const { return line_starts_[line]; }
+  size_t lineCount() const { return ix_.count; }
+  size_t lineStart(size_t line) const {
+    const size_t start = ix_.starts[line < ix_.gap ? line : line + ix_.cap - ix_.count];
+    return line < ix_.from ? start : start + ix_.shift;
+  }
   // Offset of the end of the line (its LF, or the end of the text).
   size_t lineEnd(size_t line) const;
   // The line holding byte offset.
   size_t lineOf(size_t offset) const;
   // Bytes in the longest line, LF not counted.
-  size_t longestLine() const;
+  size_t longestLine() const { return ix_.longest; }
+  // Room for line starts (in starts), for measures of memory.
+  size_t indexCapacity() const { return ix_.cap; }
 
  private:
+  // Lines shorter than this are counted in an array, longer ones in a map.
+  static constexpr size_t kShortLine = 1024;
+
+  struct Index {
+    // Starts of lines [0, gap) at [0, gap), those of lines [gap, count) at
+    // [gap + cap - count, cap); those of lines [from, count) short of `shift`
+    // (mod 2^64).
+    std::unique_ptr<size_t[]> starts;
+    size_t cap = 0, count = 0, gap = 0, from = 0, shift = 0;
+    std::vector<size_t> shortCounts;          // lines per length, below kShortLine
+    std::map<size_t, size_t> longCounts;      // lines per length, the rest; no zero counts
+    size_t longest = 0;
+  };
+
   std::string& writable();
-  void indexFrom(size_t offset);  // add the lines that start after offset
-  void growIndex(size_t indexedTo);  // room for more line starts
-  void indexAll();
+  // Adds the lines that start after offset; `counted` tells how many lines,
+  // from the one holding offset, have their new length counted so far.
+  void indexFrom(size_t offset, size_t& counted);
+  void growIndex(size_t indexedTo);  // room for more line starts while appending
+  void resizeIndex(size_t cap);
+  void moveGap(size_t line) noexcept;
+  void moveShift(size_t line) noexcept;
+  void addToStarts(size_t from, size_t to, size_t delta) noexcept;
+  void indexAll(const std::string& before);
+  void countLength(size_t length, size_t lines);
+  void uncountLength(size_t length, size_t lines) noexcept;
+  // Takes back the counts of lines [from, from + n) of the present text.
+  void uncountLines(size_t from, size_t n) noexcept;
 
   std::shared_ptr<std::string> own_;  // the text; shared with readers, copied before a change while they hold it
-  void noteLengths(size_t firstLine, size_t lastLine);  // the longest line may have grown
-
-  std::vector<size_t> line_starts_;
+  Index ix_;
   size_t expected_ = 0;  // the size reserve() was told, until the next assign
-  mutable size_t longest_ = 0;
-  mutable bool longest_stale_ = false;  // a line shrank: count again when asked
 };

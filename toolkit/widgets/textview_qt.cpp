@@ -629,7 +629,9 @@ void WSQtextView::updateScrollBars() {
   v->setRange(0, std::max(0, rows - visible));
   v->setPageStep(visible);
   v->setSingleStep(1);
-  // Rows not drawn yet are estimated from their bytes; drawn ones are known.
+  // Rows not drawn yet are estimated from their bytes; drawn ones are known. A longest line
+  // that shrank or went takes what was measured for it along.
+  if (!wrap_) sideways_.followLongest(model_->longestLine());
   const qreal content = wrap_ ? 0 : sideways_.textWidth(model_->longestLine()) + 2 * kMargin + 1;
   sideways_.setMaximum(static_cast<int64_t>(std::ceil(content)) - viewport()->width());
   QScrollBar* h = horizontalScrollBar();

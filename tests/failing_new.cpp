@@ -1,21 +1,25 @@
 // The test program's operator new, which otherwise allocates as the library's does.
 #include "failing_new.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<long> countdown{-1};
+// Per thread: only the thread that armed it sees a failure, not Qt's own threads.
+thread_local long countdown = -1;
 }
 
 namespace failingNew {
 void failAt(long n) { countdown = n; }
-bool stillArmed() { return countdown.exchange(-1) >= 0; }
+bool stillArmed() {
+  const bool armed = countdown >= 0;
+  countdown = -1;
+  return armed;
+}
 }  // namespace failingNew
 
 void* operator new(std::size_t size) {
-  if (countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) throw std::bad_alloc();
+  if (countdown >= 0 && countdown-- == 0) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }

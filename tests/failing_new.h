@@ -4,7 +4,7 @@
 
 namespace failingNew {
 
-// The n-th allocation from now (0: the next) throws std::bad_alloc; the others succeed.
+// The n-th allocation from now in this thread (0: the next) throws std::bad_alloc; the others succeed.
 void failAt(long n);
 // Whether that allocation is still to come; disarms it.
 bool stillArmed();

@@ -11,29 +11,9 @@
 #include <string>
 
 #include "apphelpers.h"
+#include "failing_new.h"
 #include "textmodel.h"
 
-namespace {
-// The main thread's next allocations to let through before one fails; -1: none fails.
-thread_local long allocationsBeforeFailure = -1;
-thread_local bool allocationFailed = false;
-
-void* allocate(size_t n) {
-  if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
-    allocationFailed = true;
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(size_t n) { return allocate(n); }
-void* operator new[](size_t n) { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace apptest {
 namespace {
@@ -70,14 +50,12 @@ bool modelSplicesAreAllOrNothing() {
     m.assign(std::string("one\ntwo\nthree\n"));
     const std::string text = m.text();
     const size_t lines = m.lineCount();
-    allocationFailed = false;
-    allocationsBeforeFailure = n;
+    failingNew::failAt(n);
     try {
       m.splice(2, 5, "x\ny\nz\n", 6);
     } catch (const std::bad_alloc&) {
     }
-    allocationsBeforeFailure = -1;
-    if (!allocationFailed) return true;
+    if (failingNew::stillArmed()) return true;
     if (m.text() != text || m.lineCount() != lines) return false;
   }
   return true;
@@ -116,11 +94,9 @@ TEST_P(AppEditMemory, FailsWithNothingChangedOrIsDoneWhole) {
     prepare();
     const Seen before = seen();
     answerNext(u8"閉じる");
-    allocationFailed = false;
-    allocationsBeforeFailure = n;
+    failingNew::failAt(n);
     c.edit(editorView());
-    allocationsBeforeFailure = -1;
-    if (!allocationFailed) {
+    if (failingNew::stillArmed()) {
       answers().queue.clear();
       EXPECT_EQ(seen(), done);
       break;

@@ -12,7 +12,6 @@
 
 #include "apphelpers.h"
 #include "failing_new.h"
-#include "textmodel.h"
 
 
 namespace apptest {
@@ -42,25 +41,6 @@ struct EditCase {
 };
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
-// Whether a splice of the text model that runs out of memory leaves the model as it was: the
-// edits here build on that.
-bool modelSplicesAreAllOrNothing() {
-  for (long n = 0; n < 1000; ++n) {
-    TextModel m;
-    m.assign(std::string("one\ntwo\nthree\n"));
-    const std::string text = m.text();
-    const size_t lines = m.lineCount();
-    failingNew::failAt(n);
-    try {
-      m.splice(2, 5, "x\ny\nz\n", 6);
-    } catch (const std::bad_alloc&) {
-    }
-    if (failingNew::stillArmed()) return true;
-    if (m.text() != text || m.lineCount() != lines) return false;
-  }
-  return true;
-}
-
 class AppEditMemory : public AppTest, public ::testing::WithParamInterface<EditCase> {
  protected:
   // A document with a history: typed text, a paste, one step undone, and a selection.
@@ -82,8 +62,6 @@ class AppEditMemory : public AppTest, public ::testing::WithParamInterface<EditC
 };
 
 TEST_P(AppEditMemory, FailsWithNothingChangedOrIsDoneWhole) {
-  if (!modelSplicesAreAllOrNothing())
-    GTEST_SKIP() << "the text model's splice changes the text before it has all the memory it needs";
   const EditCase& c = GetParam();
   prepare();
   c.edit(editorView());

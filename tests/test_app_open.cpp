@@ -293,6 +293,30 @@ TEST_F(AppOpenTest, PasteTooBigForMemoryLeavesTheText) {
   EXPECT_EQ(editorBytes(), "");
 }
 
+// The same in an input field: the paste's message, the field as it was, and
+// the program goes on.
+TEST_F(AppOpenTest, PasteTooBigForMemoryLeavesTheInputField) {
+  if (availableMemory() < (2ull << 30)) GTEST_SKIP() << "needs about 2 GB of free memory; the machine has less";
+  typeIntoEditor("text");
+  typeIntoField(newvifi_000, "kept");
+  {
+    QString huge(100 << 20, QChar(u'x'));  // 200 MB as UTF-16, one line
+    QGuiApplication::clipboard()->setText(huge);
+  }
+  answerNext(u8"閉じる");
+  {
+    AddressLimit limit(96u << 20);
+    ASSERT_TRUE(limit.ok());
+    QTest::keyClick(fieldEdit(newvifi_000), Qt::Key_V, Qt::ControlModifier);
+  }
+  QGuiApplication::clipboard()->clear();
+  ASSERT_EQ(answeredDialogs().size(), 1u);
+  EXPECT_TRUE(answeredDialogs()[0].shows(u8"メモリが足りないため、貼り付けできませんでした！"));
+  EXPECT_EQ(stringOf(newvifi_000, _WSNlabelString()), "kept");
+  typeIntoField(newvifi_000, "!");
+  EXPECT_EQ(stringOf(newvifi_000, _WSNlabelString()), "kept!");
+}
+
 // ---- the pieces Open appends -----------------------------------------------------
 
 // The text at each run of the editor's value-change procedure.

@@ -7,6 +7,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <new>
+
+#include "noroom_qt.h"
 
 bool WSQisLineBreak(char16_t c) {
   return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -59,12 +62,19 @@ void startUndoStep(QLineEdit* edit) {
   }
 }
 
-// The clipboard's first line in place of the selection, as one step.
+// The clipboard's first line in place of the selection, as one step. A
+// clipboard too big for memory leaves the field as it was, with a message.
 void pasteOneLine(QLineEdit* edit) {
   if (edit->isReadOnly()) return;
-  QString text = QGuiApplication::clipboard()->text();
-  int end = static_cast<int>(text.size());
-  WSQkeepOneLine(text, end);
+  QString text;
+  try {
+    text = QGuiApplication::clipboard()->text();
+    int end = static_cast<int>(text.size());
+    WSQkeepOneLine(text, end);
+  } catch (const std::bad_alloc&) {
+    WSQtellNoRoom(QString::fromUtf8("貼り付けできませんでした"));
+    return;
+  }
   if (text.isEmpty() && !edit->hasSelectedText()) return;
   startUndoStep(edit);
   edit->insert(text);

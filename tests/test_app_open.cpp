@@ -4,6 +4,8 @@
 // characters end. A size at open past 4 GiB reaches the editor whole.
 
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <fstream>
@@ -315,6 +317,46 @@ TEST_F(AppOpenTest, PasteTooBigForMemoryLeavesTheInputField) {
   EXPECT_EQ(stringOf(newvifi_000, _WSNlabelString()), "kept");
   typeIntoField(newvifi_000, "!");
   EXPECT_EQ(stringOf(newvifi_000, _WSNlabelString()), "kept!");
+}
+
+// Drags mime over w and drops it at `at`, as a drag from another program
+// does; whether the drop was taken.
+bool dropInto(QWidget* w, QPoint at, const QMimeData& mime) {
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &drop);
+  return drop.isAccepted();
+}
+
+// A drop into an input field of a text too big for memory: the drop's
+// message, the field as it was, the drop not taken.
+TEST_F(AppOpenTest, DropTooBigForMemoryLeavesTheInputField) {
+  if (availableMemory() < (2ull << 30)) GTEST_SKIP() << "needs about 2 GB of free memory; the machine has less";
+  typeIntoEditor("text");
+  typeIntoField(newvifi_000, "kept");
+  QLineEdit* edit = fieldEdit(newvifi_000);
+  QMimeData mime;
+  mime.setData("text/plain", QByteArray(200 << 20, 'x'));  // 400 MB once decoded
+  answerNext(u8"閉じる");
+  {
+    AddressLimit limit(96u << 20);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_FALSE(dropInto(edit, QPoint(edit->width() / 2, edit->height() / 2), mime));
+  }
+  ASSERT_EQ(answeredDialogs().size(), 1u);
+  EXPECT_TRUE(answeredDialogs()[0].shows(u8"メモリが足りないため、ドロップできませんでした！"));
+  EXPECT_EQ(stringOf(newvifi_000, _WSNlabelString()), "kept");
+
+  // A drop that fits gives its first line, as one step.
+  QMimeData lines;
+  lines.setText(QStringLiteral("ab\ncd"));
+  EXPECT_TRUE(dropInto(edit, QPoint(edit->width() - 2, edit->height() / 2), lines));
+  EXPECT_EQ(stringOf(newvifi_000, _WSNlabelString()), "keptab");
+  edit->undo();
+  EXPECT_EQ(stringOf(newvifi_000, _WSNlabelString()), "kept");
 }
 
 // ---- the pieces Open appends -----------------------------------------------------

@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <new>
 
 #include "noroom_qt.h"
@@ -81,11 +84,45 @@ void pasteOneLine(QLineEdit* edit) {
   startUndoStep(edit);
 }
 
+// A drop from elsewhere reaches the line edit with its first line only, as
+// one step, so that a text too big for memory is found out here, before the
+// line edit takes it: the field stays as it was, with a message.
+bool dropOneLine(QLineEdit* edit, QDropEvent* e) {
+  QString text;
+  try {
+    text = e->mimeData()->text();
+    int end = static_cast<int>(text.size());
+    WSQkeepOneLine(text, end);
+  } catch (const std::bad_alloc&) {
+    e->ignore();
+    WSQtellNoRoom(QString::fromUtf8("ドロップできませんでした"));
+    return true;
+  }
+  QMimeData line;
+  line.setText(text);
+  QDropEvent inner(e->position(), e->possibleActions(), &line, e->buttons(), e->modifiers());
+  startUndoStep(edit);
+  QCoreApplication::sendEvent(edit, &inner);
+  startUndoStep(edit);
+  e->setDropAction(inner.dropAction());
+  e->setAccepted(inner.isAccepted());
+  return true;
+}
+
 class OneLinePaste : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* edit = static_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::Drop && !passing_) {
+      auto* e = static_cast<QDropEvent*>(event);
+      // A move inside the field itself is the line edit's own.
+      if (edit->isReadOnly() || e->source() == edit || !e->mimeData()->hasText()) return false;
+      passing_ = true;
+      dropOneLine(edit, e);
+      passing_ = false;
+      return true;
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
       if (edit->isReadOnly()) return false;
       pasteOneLine(edit);
@@ -104,6 +141,9 @@ class OneLinePaste : public QObject {
     }
     return false;
   }
+
+ private:
+  bool passing_ = false;  // the drop of the first line, on its way to the line edit
 };
 
 }  // namespace

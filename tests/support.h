@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QString>
 #include <algorithm>
@@ -49,6 +51,18 @@ inline std::string stringOf(WSCbase* object, const char* property) {
 inline void startToolkit() {
   WSGFdeviceInitialize();
   WSGIappDev()->initialize();
+}
+
+// Drags mime over w and drops it at `at`, as a drag from another program
+// does; whether the drop was taken.
+inline bool dropInto(QWidget* w, QPoint at, const QMimeData& mime) {
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &drop);
+  return drop.isAccepted();
 }
 
 // The shown push buttons of a window, left to right, and the one with a label.

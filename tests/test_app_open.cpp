@@ -319,18 +319,6 @@ TEST_F(AppOpenTest, PasteTooBigForMemoryLeavesTheInputField) {
   EXPECT_EQ(stringOf(newvifi_000, _WSNlabelString()), "kept!");
 }
 
-// Drags mime over w and drops it at `at`, as a drag from another program
-// does; whether the drop was taken.
-bool dropInto(QWidget* w, QPoint at, const QMimeData& mime) {
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &enter);
-  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &move);
-  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &drop);
-  return drop.isAccepted();
-}
-
 // A drop into an input field of a text too big for memory: the drop's
 // message, the field as it was, the drop not taken.
 TEST_F(AppOpenTest, DropTooBigForMemoryLeavesTheInputField) {

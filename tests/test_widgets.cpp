@@ -256,13 +256,7 @@ TEST_P(FieldLine, HoldsOneLineOfPrintableText) {
     case Entry::Dropped: {
       QMimeData mime;
       mime.setText(in);
-      const QPoint at = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-      QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(edit_, &enter);
-      QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(edit_, &move);
-      QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(edit_, &dropped);
+      dropInto(edit_, edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center(), mime);
       break;
     }
     case Entry::Committed: {

@@ -23,7 +23,6 @@ struct ReadStream {
   int fd = -1;
   off_t offset = 0;           // of the next byte to read from the file
   off_t limit = 0;            // the size at open; 0: read to the end
-  unsigned long long sizeAtOpen = 0;
   FILE* fp = nullptr;
   char* buf = nullptr;        // kChunk bytes
   size_t pos = 0, end = 0;    // converted bytes not yet handed out
@@ -218,7 +217,6 @@ FILE* WPopenTextRead(const std::string& path, const WPreadOptions& options) {
   if (!err) {
     s->fd = fd;
     s->limit = st.st_size > 0 ? st.st_size : 0;
-    s->sizeAtOpen = static_cast<unsigned long long>(s->limit);
     s->buf = buf;
     s->options = options;
     if (options.checkFirst) err = readAhead(fd, s->limit, buf, options);
@@ -233,7 +231,7 @@ FILE* WPopenTextRead(const std::string& path, const WPreadOptions& options) {
     s->fp = fp;
     try {
       std::lock_guard<std::mutex> lock(streamsLock);
-      openStreams()[fp] = s->sizeAtOpen;
+      openStreams()[fp] = static_cast<unsigned long long>(s->limit);
     } catch (...) {
       // Only the size is not known then; the stream reads as before.
     }

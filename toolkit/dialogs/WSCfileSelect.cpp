@@ -256,10 +256,6 @@ void WSCfileSelect::openEntry(int row) {
 void WSCfileSelect::acceptName() {
   QLineEdit* field = chooser_->name;
   const QString text = field->text();
-  if (text.isEmpty()) {
-    field->setFocus();
-    return;
-  }
   // The name of the file selected in the list, not edited since: that file,
   // whatever its name holds.
   const auto selected = chooser_->list->selectedItems();
@@ -267,7 +263,7 @@ void WSCfileSelect::acceptName() {
     finish(WSQdialog::Ok);
     return;
   }
-  // Typed blanks alone name nothing, as an empty field.
+  // An empty field, or typed blanks alone, names nothing.
   if (isBlank(text)) {
     field->setFocus();
     return;

@@ -32,14 +32,6 @@ std::string oneLineBytes(const std::string& bytes) {
   return out;
 }
 
-bool holdsOneLine(const std::string& bytes) {
-  for (char ch : bytes) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b == 0x7F) return false;
-  }
-  return true;
-}
-
 // Keeps the field to one line, and refuses an edit that would put in a
 // character the field cannot hold: the text stays as it was and the user is
 // told which characters, at the caret.
@@ -124,7 +116,7 @@ WSCvifield::WSCvifield(WSCbase* parent, const char* name) : WSCvlabel(parent, na
 }
 
 void WSCvifield::setText(std::shared_ptr<const std::string> bytes) {
-  if (!holdsOneLine(*bytes)) bytes = std::make_shared<std::string>(oneLineBytes(*bytes));
+  if (std::string line = oneLineBytes(*bytes); line != *bytes) bytes = std::make_shared<std::string>(std::move(line));
   // A text longer than the field may hold is cut at a character boundary.
   if (sjis::charCount(bytes->data(), bytes->size()) > maxLength_)
     bytes = std::make_shared<std::string>(

@@ -15,22 +15,15 @@ class SidewaysRange {
   // A new text or font: a byte is taken as byteWidth wide until the longest line is measured.
   void reset(double byteWidth) {
     byte_width_ = byteWidth;
-    byte_scale_ = -1;
-    measured_ = false;
-    widest_ = 0;
+    forgetDrawn();
     longest_ = 0;
   }
   // The longest line now has longestBytes. When it got shorter (it shrank or went), what was
   // drawn and measured for it no longer holds: the width is estimated again and learned again
-  // from what is drawn next. True when the range may have changed.
-  bool followLongest(size_t longestBytes) {
-    const bool shrank = longestBytes < longest_;
+  // from what is drawn next.
+  void followLongest(size_t longestBytes) {
+    if (longestBytes < longest_) forgetDrawn();
     longest_ = longestBytes;
-    if (!shrank) return false;
-    byte_scale_ = -1;
-    measured_ = false;
-    widest_ = 0;
-    return true;
   }
   // Something was drawn or found as far as x; true when the range may have grown.
   bool noteX(double x) {
@@ -80,6 +73,12 @@ class SidewaysRange {
   int barLength(int64_t pixels) const { return static_cast<int>(std::max<int64_t>(1, (pixels + unit_ - 1) / unit_)); }
 
  private:
+  void forgetDrawn() {
+    byte_scale_ = -1;
+    measured_ = false;
+    widest_ = 0;
+  }
+
   double byte_width_ = 1;
   double byteScale() const { return byte_scale_ < 0 ? byte_width_ : byte_scale_; }
 

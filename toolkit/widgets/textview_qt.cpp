@@ -418,32 +418,28 @@ void WSQtextView::guarded(const char* failed, F&& edit) const {
   }
 }
 
-void WSQtextView::undo() {
-  if (!history_.canUndo() || read_only_) return;
-  guarded("元に戻せませんでした", [this] {
-    const EditHistory::Change change = history_.undo();
+// A step of the history made again (undone or redone); one whose text cannot
+// be changed goes back where it was.
+void WSQtextView::replay(const char* failed, EditHistory::Change (EditHistory::*take)(),
+                         void (EditHistory::*giveBack)()) {
+  guarded(failed, [&] {
+    const EditHistory::Change change = (history_.*take)();
     try {
       applyPieces(change.splices);
     } catch (const std::bad_alloc&) {
-      history_.cancelUndo();
+      (history_.*giveBack)();
       throw;
     }
     finishEdit(change.selection);
   });
 }
 
+void WSQtextView::undo() {
+  if (history_.canUndo() && !read_only_) replay("元に戻せませんでした", &EditHistory::undo, &EditHistory::cancelUndo);
+}
+
 void WSQtextView::redo() {
-  if (!history_.canRedo() || read_only_) return;
-  guarded("やり直せませんでした", [this] {
-    const EditHistory::Change change = history_.redo();
-    try {
-      applyPieces(change.splices);
-    } catch (const std::bad_alloc&) {
-      history_.cancelRedo();
-      throw;
-    }
-    finishEdit(change.selection);
-  });
+  if (history_.canRedo() && !read_only_) replay("やり直せませんでした", &EditHistory::redo, &EditHistory::cancelRedo);
 }
 
 void WSQtextView::refuse(const QString& characters) {
@@ -521,7 +517,7 @@ void WSQtextView::deleteSelection() {
   guarded("削除できませんでした", [this] { deleteSelectionNow(); });
 }
 
-void WSQtextView::removeNow(size_t from, size_t to) {
+void WSQtextView::removeGuarded(size_t from, size_t to) {
   guarded("削除できませんでした", [&] { replace(from, to, std::string(), EditHistory::Kind::Other); });
 }
 
@@ -978,23 +974,23 @@ bool WSQtextView::handleEdit(QKeyEvent* e) {
     if (from != to)
       deleteSelection();
     else if (e->matches(K::DeleteStartOfWord))
-      removeNow(wordStart(previousBoundary(caret_)), caret_);
+      removeGuarded(wordStart(previousBoundary(caret_)), caret_);
     else
-      removeNow(caret_, wordEnd(caret_));
+      removeGuarded(caret_, wordEnd(caret_));
     return true;
   }
   if (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier)) {
     if (from != to)
       deleteSelection();
     else if (caret_ > 0)
-      removeNow(previousBoundary(caret_), caret_);
+      removeGuarded(previousBoundary(caret_), caret_);
     return true;
   }
   if (e->matches(K::Delete) || (e->key() == Qt::Key_Delete && mods == Qt::NoModifier)) {
     if (from != to)
       deleteSelection();
     else if (caret_ < model_->size())
-      removeNow(caret_, nextBoundary(caret_));
+      removeGuarded(caret_, nextBoundary(caret_));
     return true;
   }
   // Return and Enter, with Shift or Ctrl too, make a line break: LF, the only one there is.

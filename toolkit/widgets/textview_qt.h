@@ -157,10 +157,12 @@ class WSQtextView : public QAbstractScrollArea {
   // they were and the user is told 「メモリが足りないため、<failed>！」.
   template <class F>
   void guarded(const char* failed, F&& edit) const;
+  // Undo or redo: take gives the step, giveBack returns it when its text cannot change.
+  void replay(const char* failed, EditHistory::Change (EditHistory::*take)(), void (EditHistory::*giveBack)());
   void copyNow() const;
   void deleteSelectionNow();
   // Removes [from, to) as one edit, guarded.
-  void removeNow(size_t from, size_t to);
+  void removeGuarded(size_t from, size_t to);
   // Puts what is dropped in; false when nothing can go in.
   bool drop(QDropEvent* e);
   void splice(size_t at, size_t removed, std::string_view inserted);
